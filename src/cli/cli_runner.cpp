@@ -1,0 +1,111 @@
+#include "cli/cli_runner.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <ctime>
+#include <exception>
+#include <iostream>
+#include <thread>
+
+namespace aviedit::cli {
+namespace {
+
+// Draws "[####    ]  45%" on standard error when it is a terminal.
+class TerminalReporter : public Reporter {
+ public:
+  TerminalReporter(std::stop_token stop, bool draw)
+      : Reporter(std::move(stop)), draw_(draw && ::isatty(STDERR_FILENO)) {}
+  ~TerminalReporter() override { EndBar(); }
+
+  void SetProgress(int minimum, int maximum, int position) override {
+    minimum_ = minimum;
+    maximum_ = maximum;
+    position_ = position;
+    Draw();
+  }
+  void StepProgress(int by) override {
+    position_ += by;
+    Draw();
+  }
+  void Message(const std::string& text) override {
+    if (text == "Kesz" || text == "Kesz!") return;
+    EndBar();
+    std::cerr << text << '\n';
+  }
+
+ private:
+  void Draw() {
+    if (!draw_) return;
+    const long span = static_cast<long>(maximum_) - minimum_;
+    const int percent =
+        span <= 0 ? 100
+                  : static_cast<int>(std::clamp(100L * (position_ - minimum_) / span, 0L, 100L));
+    if (percent == last_percent_) return;
+    last_percent_ = percent;
+    const int filled = percent * 30 / 100;
+    std::fprintf(stderr, "\r[%.*s%*s] %3d%%", filled, "##############################",
+                 30 - filled, "", percent);
+    std::fflush(stderr);
+    shown_ = true;
+  }
+  void EndBar() {
+    if (shown_) std::fputs("\n", stderr);
+    shown_ = false;
+    last_percent_ = -1;
+  }
+
+  bool draw_;
+  bool shown_ = false;
+  int minimum_ = 0, maximum_ = 100, position_ = 0, last_percent_ = -1;
+};
+
+}  // namespace
+
+void CliRunner::Run(const std::function<void(Reporter&)>& work) {
+  // Signals are taken by this thread alone, so that the worker is never interrupted.
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGHUP);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+  std::atomic<bool> done = false;
+  std::exception_ptr failure;
+  bool cancelled = false;
+  std::jthread worker([&](std::stop_token stop) {
+    try {
+      TerminalReporter reporter(stop, !quiet);
+      work(reporter);
+    } catch (const Cancelled&) {
+      cancelled = true;
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    done = true;
+  });
+  while (!done) {
+    const timespec wait{0, 50'000'000};
+    if (sigtimedwait(&signals, nullptr, &wait) > 0) worker.request_stop();
+  }
+  worker.join();
+  pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
+
+  if (cancelled) {
+    std::cerr << "Stopped; nothing was written.\n";
+    exit_status_ = 1;
+  } else if (failure) {
+    try {
+      std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+      std::cerr << e.what() << '\n';
+    }
+    exit_status_ = 1;
+  }
+}
+
+}  // namespace aviedit::cli

@@ -1,0 +1,31 @@
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+
+#include "cli/cli_runner.h"
+#include "cli/subcommands.h"
+
+int main(int argc, char** argv) {
+  using namespace aviedit::cli;
+  CLI::App app{"aviedit-cli: frame-exact editing of uncompressed 24-bit AVI videos and BMP pictures"};
+  app.set_version_flag("--version", "aviedit-cli " AVIEDIT_VERSION);
+  app.require_subcommand(1);
+  app.fallthrough();
+  CliRunner runner;
+  app.add_flag("-q,--quiet", runner.quiet, "No progress bar");
+
+  AddViewingCommands(app, runner);
+  AddEditingCommands(app, runner);
+  AddPictureCommands(app, runner);
+  AddEffectCommands(app, runner);
+  AddTransitionCommands(app, runner);
+  AddCaptionCommands(app, runner);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    const int status = app.exit(e);
+    return status == 0 ? 0 : 2;
+  }
+  return runner.exit_status();
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <stop_token>
+#include <string>
+
+#include "formats/errors.h"
+#include "formats/frame_buffer.h"
+
+namespace aviedit {
+
+// What a command's work gets from whoever runs it: a progress bar, a stop request it polls
+// between frames, a place for the message it ends with, and the preview canvas.
+class Reporter {
+ public:
+  explicit Reporter(std::stop_token stop = {}) : stop_(std::move(stop)) {}
+  virtual ~Reporter() = default;
+
+  virtual void SetProgress(int minimum, int maximum, int position) = 0;
+  virtual void StepProgress(int by = 1) = 0;
+  // The closing message ("Kesz", "Kesz!").
+  virtual void Message(const std::string& text) = 0;
+  // Shows a picture on the window's canvas with its top-left pixel at (x, y).
+  virtual void ShowPicture(int /*x*/, int /*y*/, const FrameBuffer& /*picture*/) {}
+
+  // Throws Cancelled when a stop was asked for. Work calls it between frames.
+  void CheckStop() const {
+    if (stop_.stop_requested()) throw Cancelled();
+  }
+  const std::stop_token& stop_token() const { return stop_; }
+
+ private:
+  std::stop_token stop_;
+};
+
+// A reporter that keeps nothing but the messages: for tests and quiet runs.
+class RecordingReporter : public Reporter {
+ public:
+  using Reporter::Reporter;
+  void SetProgress(int minimum, int maximum, int position) override {
+    minimum_ = minimum;
+    maximum_ = maximum;
+    position_ = position;
+  }
+  void StepProgress(int by) override { position_ += by; }
+  void Message(const std::string& text) override { messages_ += messages_.empty() ? text : "\n" + text; }
+
+  const std::string& messages() const { return messages_; }
+  int position() const { return position_; }
+  int maximum() const { return maximum_; }
+  int minimum() const { return minimum_; }
+
+ private:
+  std::string messages_;
+  int minimum_ = 0;
+  int maximum_ = 100;
+  int position_ = 0;
+};
+
+}  // namespace aviedit

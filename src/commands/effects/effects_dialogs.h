@@ -1,0 +1,17 @@
+#pragma once
+
+#include <optional>
+
+#include "commands/core/app_state.h"
+#include "commands/core/window_services.h"
+
+namespace aviedit::effects {
+
+// The dialog flows of the menu commands: each asks its inputs through the window services
+// and returns the file work to run, or nothing when it ended in its dialogs.
+std::optional<Work> Edgedetect1Click(WindowServices& services, AppState& state);
+std::optional<Work> LinearFilter1Click(WindowServices& services, AppState& state);
+std::optional<Work> Gray1Click(WindowServices& services, AppState& state);
+std::optional<Work> Rotate1Click(WindowServices& services, AppState& state);
+
+}  // namespace aviedit::effects

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+
+namespace aviedit {
+
+// The lines `aviedit-cli info` prints for a video: width, height, bit count, compression,
+// frames, declared frames, rate and row order, each "name: value".
+std::string DescribeVideo(const std::string& path);
+
+}  // namespace aviedit

@@ -1,0 +1,283 @@
+#include "formats/binary_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <climits>
+#include <unistd.h>
+
+#include <cerrno>
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "formats/errors.h"
+
+namespace aviedit {
+
+std::string FileErrorText(int error_number, const std::string& name) {
+  std::string text;
+  switch (error_number) {
+    case kReadBeyondEnd:
+      text = "Read beyond end of file";
+      break;
+    case ENOENT:
+    case ENOTDIR:
+      text = "File not found";
+      break;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ETXTBSY:
+      text = "File access denied";
+      break;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      text = "Disk full";
+      break;
+    case EMFILE:
+    case ENFILE:
+      text = "Too many open files";
+      break;
+    case ENAMETOOLONG:
+    case EINVAL:
+    case ELOOP:
+      text = "Invalid filename";
+      break;
+    default:
+      text = "I/O error " + std::to_string(error_number);
+  }
+  return text + ": " + name;
+}
+
+namespace {
+
+int OpenFlags(BinaryFile::Mode mode) {
+  switch (mode) {
+    case BinaryFile::Mode::kRead:
+      return O_RDONLY;
+    case BinaryFile::Mode::kReadWrite:
+      return O_RDWR;
+    case BinaryFile::Mode::kCreate:
+      return O_WRONLY | O_CREAT | O_TRUNC;
+  }
+  return O_RDONLY;
+}
+
+}  // namespace
+
+BinaryFile::BinaryFile(const std::string& path, Mode mode) : name_(path) {
+  if (path.empty()) Fail(EINVAL);
+  fd_ = ::open(path.c_str(), OpenFlags(mode) | O_CLOEXEC, 0666);
+  if (fd_ < 0) Fail(errno);
+  struct stat info {};
+  if (::fstat(fd_, &info) == 0 && S_ISDIR(info.st_mode)) {
+    ::close(fd_);
+    fd_ = -1;
+    Fail(EISDIR);
+  }
+}
+
+BinaryFile::BinaryFile(int fd, std::string display_name) : fd_(fd), name_(std::move(display_name)) {}
+
+BinaryFile::~BinaryFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+BinaryFile::BinaryFile(BinaryFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      name_(std::move(other.name_)),
+      position_(other.position_) {}
+
+BinaryFile& BinaryFile::operator=(BinaryFile&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+    name_ = std::move(other.name_);
+    position_ = other.position_;
+  }
+  return *this;
+}
+
+void BinaryFile::Fail(int error_number) const { throw Error(FileErrorText(error_number, name_)); }
+
+void BinaryFile::Read(std::span<std::byte> out) {
+  ReadAt(position_, {reinterpret_cast<std::uint8_t*>(out.data()), out.size()});
+  position_ += static_cast<std::int64_t>(out.size());
+}
+
+void BinaryFile::Read(std::span<std::uint8_t> out) {
+  ReadAt(position_, out);
+  position_ += static_cast<std::int64_t>(out.size());
+}
+
+void BinaryFile::ReadAt(std::int64_t position, std::span<std::uint8_t> out) const {
+  std::size_t done = 0;
+  while (done < out.size()) {
+    const ssize_t n = ::pread(fd_, out.data() + done, out.size() - done,
+                              static_cast<off_t>(position + static_cast<std::int64_t>(done)));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Fail(errno);
+    }
+    if (n == 0) Fail(kReadBeyondEnd);
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+void BinaryFile::Write(std::span<const std::byte> data) {
+  Write(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(data.data()),
+                                      data.size()));
+}
+
+void BinaryFile::Write(std::span<const std::uint8_t> data) {
+  WriteAt(position_, data);
+  position_ += static_cast<std::int64_t>(data.size());
+}
+
+void BinaryFile::WriteAt(std::int64_t position, std::span<const std::uint8_t> data) {
+  std::size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n = ::pwrite(fd_, data.data() + done, data.size() - done,
+                               static_cast<off_t>(position + static_cast<std::int64_t>(done)));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Fail(errno);
+    }
+    if (n == 0) Fail(ENOSPC);
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+namespace {
+
+// Runs preadv or pwritev over the parts, batching at IOV_MAX and resuming after short
+// transfers. Returns false when a read met the end of the file.
+template <typename Part, typename Call>
+bool TransferScattered(std::int64_t position, std::span<const Part> parts, Call call, int& error) {
+  std::vector<iovec> vec;
+  vec.reserve(std::min<std::size_t>(parts.size(), IOV_MAX));
+  std::size_t next = 0;
+  std::size_t offset_in_part = 0;
+  while (next < parts.size()) {
+    vec.clear();
+    for (std::size_t i = next; i < parts.size() && vec.size() < IOV_MAX; ++i) {
+      const std::size_t skip = (i == next) ? offset_in_part : 0;
+      if (parts[i].size() == skip) continue;
+      vec.push_back({const_cast<void*>(static_cast<const void*>(parts[i].data() + skip)),
+                     parts[i].size() - skip});
+    }
+    if (vec.empty()) break;
+    const ssize_t n = call(vec.data(), static_cast<int>(vec.size()), static_cast<off_t>(position));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = errno;
+      return false;
+    }
+    if (n == 0) return false;
+    position += n;
+    std::size_t left = static_cast<std::size_t>(n);
+    while (left > 0 && next < parts.size()) {
+      const std::size_t available = parts[next].size() - offset_in_part;
+      if (left >= available) {
+        left -= available;
+        ++next;
+        offset_in_part = 0;
+      } else {
+        offset_in_part += left;
+        left = 0;
+      }
+    }
+    while (next < parts.size() && parts[next].size() == offset_in_part) {
+      ++next;
+      offset_in_part = 0;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void BinaryFile::ReadScattered(std::int64_t position,
+                               std::span<const std::span<std::uint8_t>> parts) const {
+  int error = 0;
+  const int fd = fd_;
+  if (!TransferScattered(position, parts,
+                         [fd](const iovec* v, int n, off_t at) { return ::preadv(fd, v, n, at); },
+                         error)) {
+    Fail(error != 0 ? error : kReadBeyondEnd);
+  }
+}
+
+void BinaryFile::WriteGathered(std::int64_t position,
+                               std::span<const std::span<const std::uint8_t>> parts) {
+  int error = 0;
+  const int fd = fd_;
+  if (!TransferScattered(position, parts,
+                         [fd](const iovec* v, int n, off_t at) { return ::pwritev(fd, v, n, at); },
+                         error)) {
+    Fail(error != 0 ? error : ENOSPC);
+  }
+}
+
+void BinaryFile::Seek(std::int64_t position) {
+  if (position < 0) Fail(EINVAL);
+  position_ = position;
+}
+
+std::int64_t BinaryFile::Size() const {
+  struct stat info {};
+  if (::fstat(fd_, &info) != 0) Fail(errno);
+  return static_cast<std::int64_t>(info.st_size);
+}
+
+std::uint8_t BinaryFile::ReadU8() {
+  std::uint8_t b[1];
+  Read(b);
+  return b[0];
+}
+
+std::uint16_t BinaryFile::ReadU16() {
+  std::uint8_t b[2];
+  Read(b);
+  return static_cast<std::uint16_t>(b[0] | (b[1] << 8));
+}
+
+std::uint32_t BinaryFile::ReadU32() {
+  std::uint8_t b[4];
+  Read(b);
+  return static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
+         (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
+}
+
+void BinaryFile::WriteU8(std::uint8_t value) {
+  const std::uint8_t b[1] = {value};
+  Write(b);
+}
+
+void BinaryFile::WriteU16(std::uint16_t value) {
+  const std::uint8_t b[2] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8)};
+  Write(b);
+}
+
+void BinaryFile::WriteU32(std::uint32_t value) {
+  const std::uint8_t b[4] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+                             static_cast<std::uint8_t>(value >> 16),
+                             static_cast<std::uint8_t>(value >> 24)};
+  Write(b);
+}
+
+void BinaryFile::Sync() {
+  if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) Fail(errno);
+}
+
+void BinaryFile::Close() {
+  if (fd_ >= 0) {
+    const int rc = ::close(std::exchange(fd_, -1));
+    if (rc != 0 && errno != EINTR) Fail(errno);
+  }
+}
+
+}  // namespace aviedit

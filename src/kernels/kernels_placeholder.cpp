@@ -1,0 +1,1 @@
+// Kernels are added beside this file.

@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "formats/avi_reader.h"
+#include "formats/bmp_picture.h"
+#include "formats/errors.h"
+#include "support/fixtures.h"
+#include "support/riff_builder.h"
+
+namespace aviedit {
+namespace {
+
+using testing::AviRecipe;
+using testing::Bytes;
+using testing::PatternFrame;
+using testing::TempDir;
+
+Bytes GoodVideo() {
+  AviRecipe r;
+  r.width = 8;
+  r.height = 4;
+  for (int k = 0; k < 3; ++k) r.frames.push_back(PatternFrame(8, 4, k));
+  return testing::BuildAvi(r);
+}
+
+void SetU32(Bytes& b, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+std::size_t Find(const Bytes& b, const std::string& code) {
+  for (std::size_t i = 0; i + 4 <= b.size(); ++i) {
+    if (std::equal(code.begin(), code.end(), b.begin() + static_cast<long>(i))) return i;
+  }
+  return b.size();
+}
+
+// Opens the video and reads every frame it lists, as the commands do.
+void OpenAndReadAll(const std::string& path) {
+  AviReader reader(path);
+  reader.RequireTrueColour();
+  for (int k = 0; k < reader.frame_count(); ++k) reader.ReadFrame(k);
+}
+
+struct BadVideo {
+  const char* name;
+  std::function<Bytes()> make;
+  const char* message;  // the start of the message it must give
+};
+
+TEST(BadInput, DamagedVideosGiveTheirMessage) {
+  const BadVideo cases[] = {
+      {"not RIFF", [] { return Bytes{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!'}; },
+       "Nem Avi file!"},
+      {"empty file", [] { return Bytes{}; }, "Nem Avi file!"},
+      {"RIFX",
+       [] {
+         Bytes b = GoodVideo();
+         b[3] = 'X';
+         return b;
+       },
+       "Nem Avi file!"},
+      {"WAVE",
+       [] {
+         Bytes b = GoodVideo();
+         std::copy_n("WAVE", 4, b.begin() + 8);
+         return b;
+       },
+       "Nem Avi file!"},
+      {"chunk past the end",
+       [] {
+         Bytes b = GoodVideo();
+         SetU32(b, Find(b, "avih") + 4, 100000);
+         return b;
+       },
+       "Damaged AVI file"},
+      {"list size that does not move on",
+       [] {
+         Bytes b = GoodVideo();
+         SetU32(b, Find(b, "strl") - 4, 2);
+         return b;
+       },
+       "Damaged AVI file"},
+      {"index entry pointing elsewhere",
+       [] {
+         Bytes b = GoodVideo();
+         SetU32(b, Find(b, "idx1") + 8 + 16 + 8, 3);
+         return b;
+       },
+       "Damaged AVI file"},
+      {"frame chunk shorter than its rows",
+       [] {
+         AviRecipe r;
+         r.width = 8;
+         r.height = 4;
+         r.frames.push_back(PatternFrame(8, 3));  // a frame of three rows in a four-row video
+         r.height = 3;
+         Bytes b = testing::BuildAvi(r);
+         SetU32(b, Find(b, "strf") + 8 + 8, 4);
+         return b;
+       },
+       "Hibas scanline!"},
+      {"height 0",
+       [] {
+         Bytes b = GoodVideo();
+         SetU32(b, Find(b, "strf") + 8 + 8, 0);
+         return b;
+       },
+       "Unsupported picture size"},
+      {"too large",
+       [] {
+         Bytes b = GoodVideo();
+         SetU32(b, Find(b, "strf") + 8 + 4, 16385);
+         return b;
+       },
+       "Unsupported picture size"},
+      {"32-bit",
+       [] {
+         AviRecipe r;
+         r.bit_count = 32;
+         r.frames.push_back(PatternFrame(8, 4));
+         return testing::BuildAvi(r);
+       },
+       "Only uncompressed 24-bit videos"},
+      {"compressed",
+       [] {
+         AviRecipe r;
+         r.compression = 0x44495658;  // XVID
+         r.frames.push_back(PatternFrame(8, 4));
+         return testing::BuildAvi(r);
+       },
+       "Only uncompressed 24-bit videos"},
+      {"no movi list",
+       [] {
+         Bytes b = GoodVideo();
+         std::copy_n("movX", 4, b.begin() + static_cast<long>(Find(b, "movi")));
+         return b;
+       },
+       "Damaged AVI file"},
+  };
+  TempDir dir;
+  for (const BadVideo& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::WriteAll(dir / "bad.avi", c.make());
+    try {
+      OpenAndReadAll(dir / "bad.avi");
+      ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
+    }
+  }
+}
+
+TEST(BadInput, AFileCutAnywhereIsRefusedOrReadWhole) {
+  const Bytes good = GoodVideo();
+  TempDir dir;
+  for (std::size_t cut = 0; cut < good.size(); ++cut) {
+    testing::WriteAll(dir / "cut.avi", Bytes(good.begin(), good.begin() + static_cast<long>(cut)));
+    try {
+      AviReader reader(dir / "cut.avi");
+      // A file cut behind its movi list still holds every frame.
+      EXPECT_EQ(reader.frame_count(), 3) << "cut at " << cut;
+      for (int k = 0; k < 3; ++k) EXPECT_EQ(reader.ReadFrame(k), PatternFrame(8, 4, k));
+    } catch (const Error& e) {
+      const std::string m = e.what();
+      EXPECT_TRUE(m == "Nem Avi file!" || m.rfind("Damaged AVI file", 0) == 0) << cut << ": " << m;
+    }
+  }
+}
+
+TEST(BadInput, AnIndexShorterThanTheHeaderLimitsTheFrames) {
+  AviRecipe r;
+  for (int k = 0; k < 3; ++k) r.frames.push_back(PatternFrame(8, 4, k));
+  r.declared_frames = 10;
+  TempDir dir;
+  testing::WriteAll(dir / "v.avi", testing::BuildAvi(r));
+  AviReader reader(dir / "v.avi");
+  EXPECT_EQ(reader.frame_count(), 3);
+  EXPECT_EQ(reader.main_header().dwTotalFrames, 10u);
+  EXPECT_THROW(reader.ReadFrame(3), Error);
+  EXPECT_THROW(reader.ReadFrame(-1), Error);
+}
+
+TEST(BadInput, PicturesThatAreNotUncompressed24BitAreRefusedByName) {
+  TempDir dir;
+  Bytes b = testing::BmpBytes(PatternFrame(4, 4));
+  struct Case {
+    const char* name;
+    std::function<void(Bytes&)> spoil;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"8-bit", [](Bytes& x) { x[28] = 8; }, "Only uncompressed 24-bit pictures"},
+      {"32-bit", [](Bytes& x) { x[28] = 32; }, "Only uncompressed 24-bit pictures"},
+      {"compressed", [](Bytes& x) { x[30] = 1; }, "Only uncompressed 24-bit pictures"},
+      {"not BM", [](Bytes& x) { x[0] = 'X'; }, "Not a BMP picture"},
+      {"cut", [](Bytes& x) { x.resize(60); }, "Damaged BMP picture"},
+      {"header only", [](Bytes& x) { x.resize(20); }, "Not a BMP picture"},
+      {"width 0", [](Bytes& x) { x[18] = 0; }, "Unsupported picture size"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes bad = b;
+    c.spoil(bad);
+    testing::WriteAll(dir / "bad.bmp", bad);
+    try {
+      ReadBmpPicture(dir / "bad.bmp");
+      ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+      const std::string m = e.what();
+      EXPECT_EQ(m.rfind(c.message, 0), 0u) << m;
+      EXPECT_NE(m.find("bad.bmp"), std::string::npos) << m;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace aviedit

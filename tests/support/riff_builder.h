@@ -1,0 +1,186 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "formats/frame_buffer.h"
+
+namespace aviedit::testing {
+
+using Bytes = std::vector<std::uint8_t>;
+
+inline void PutU16(Bytes& b, std::uint32_t v) {
+  b.push_back(static_cast<std::uint8_t>(v));
+  b.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+inline void PutU32(Bytes& b, std::uint32_t v) {
+  PutU16(b, v & 0xFFFF);
+  PutU16(b, v >> 16);
+}
+inline void PutCode(Bytes& b, const std::string& code) { b.insert(b.end(), code.begin(), code.end()); }
+
+// A chunk: code, size, data, a pad byte when the size is odd.
+inline Bytes Chunk(const std::string& code, const Bytes& data) {
+  Bytes b;
+  PutCode(b, code);
+  PutU32(b, static_cast<std::uint32_t>(data.size()));
+  b.insert(b.end(), data.begin(), data.end());
+  if (data.size() % 2) b.push_back(0);
+  return b;
+}
+
+inline Bytes List(const std::string& type, const std::vector<Bytes>& children,
+                  const std::string& code = "LIST") {
+  Bytes data;
+  PutCode(data, type);
+  for (const Bytes& c : children) data.insert(data.end(), c.begin(), c.end());
+  return Chunk(code, data);
+}
+
+// How a hand-made video is laid out: every variation common writers produce.
+struct AviRecipe {
+  int width = 8;
+  int height = 4;           // negative: rows stored top-down
+  int bit_count = 24;
+  std::uint32_t compression = 0;
+  std::vector<FrameBuffer> frames;
+  std::string frame_code = "00dc";
+  bool padded_rows = true;  // rows of the chunk padded to 4 bytes
+  enum class Index { kNone, kFromMovi, kFromFileStart } index = Index::kFromMovi;
+  bool audio_stream = false;     // a second stream whose chunks stand between the frames
+  bool rec_groups = false;       // each frame inside a "LIST rec " group
+  bool junk_in_movi = false;
+  bool info_list = false;        // "LIST INFO" and JUNK between hdrl and movi
+  bool streamed_sizes = false;   // RIFF and movi sizes left at 0xFFFFFFFF
+  int palette_entries = 0;       // strf bytes behind the info header
+  std::uint32_t declared_frames = 0xFFFFFFFF;  // dwTotalFrames; default: the frame count
+  std::uint32_t rate = 25, scale = 1;
+};
+
+inline Bytes FrameData(const AviRecipe& r, const FrameBuffer& f) {
+  const int h = r.height < 0 ? -r.height : r.height;
+  const std::size_t row = r.padded_rows ? PaddedRowBytes(r.width) : f.stride();
+  Bytes b;
+  for (int i = 0; i < h; ++i) {
+    const int y = r.height < 0 ? i : h - 1 - i;
+    b.insert(b.end(), f.row(y), f.row(y) + f.stride());
+    b.resize(b.size() + (row - f.stride()), 0);
+  }
+  return b;
+}
+
+inline Bytes BuildAvi(const AviRecipe& r) {
+  const std::uint32_t frames = static_cast<std::uint32_t>(r.frames.size());
+  Bytes avih;
+  for (std::uint32_t v : {40000u, 0u, 0u, 16u,
+                          r.declared_frames == 0xFFFFFFFF ? frames : r.declared_frames, 0u,
+                          r.audio_stream ? 2u : 1u, 0u, static_cast<std::uint32_t>(r.width),
+                          static_cast<std::uint32_t>(r.height < 0 ? -r.height : r.height), 0u, 0u,
+                          0u, 0u}) {
+    PutU32(avih, v);
+  }
+  Bytes strh;
+  PutCode(strh, "vids");
+  PutCode(strh, "DIB ");
+  for (std::uint32_t v : {0u, 0u, 0u, r.scale, r.rate, 0u, frames, 0u, 0xFFFFFFFFu, 0u}) PutU32(strh, v);
+  for (int i = 0; i < 4; ++i) PutU16(strh, 0);
+  Bytes strf;
+  PutU32(strf, 40);
+  PutU32(strf, static_cast<std::uint32_t>(r.width));
+  PutU32(strf, static_cast<std::uint32_t>(r.height));
+  PutU16(strf, 1);
+  PutU16(strf, static_cast<std::uint32_t>(r.bit_count));
+  PutU32(strf, r.compression);
+  for (int i = 0; i < 5; ++i) PutU32(strf, 0);
+  PutU32(strf, static_cast<std::uint32_t>(r.palette_entries));
+  PutU32(strf, 0);
+  for (int i = 0; i < r.palette_entries; ++i) PutU32(strf, static_cast<std::uint32_t>(i * 0x010101));
+  std::vector<Bytes> hdrl{Chunk("avih", avih),
+                          List("strl", {Chunk("strh", strh), Chunk("strf", strf),
+                                        Chunk("vprp", Bytes(68, 0))})};
+  if (r.audio_stream) {
+    Bytes ash;
+    PutCode(ash, "auds");
+    PutU32(ash, 1);
+    for (int i = 0; i < 12; ++i) PutU32(ash, 0);
+    Bytes wave(18, 0);
+    hdrl.push_back(List("strl", {Chunk("strh", ash), Chunk("strf", wave)}));
+  }
+  hdrl.push_back(List("odml", {Chunk("dmlh", Bytes(248, 0))}));
+
+  Bytes head;
+  PutCode(head, "RIFF");
+  PutU32(head, 0);  // set below
+  PutCode(head, "AVI ");
+  const Bytes hdrl_list = List("hdrl", hdrl);
+  head.insert(head.end(), hdrl_list.begin(), hdrl_list.end());
+  if (r.info_list) {
+    Bytes name = {'t', 'e', 's', 't', 0};
+    const Bytes info = List("INFO", {Chunk("ISFT", name)});
+    head.insert(head.end(), info.begin(), info.end());
+    const Bytes junk = Chunk("JUNK", Bytes(13, 0));
+    head.insert(head.end(), junk.begin(), junk.end());
+  }
+
+  // The movi list, remembering where each chunk begins.
+  Bytes movi;
+  PutCode(movi, "LIST");
+  PutU32(movi, 0);
+  PutCode(movi, "movi");
+  struct Entry {
+    std::string code;
+    std::size_t at;
+    std::size_t size;
+  };
+  std::vector<Entry> entries;
+  const std::size_t movi_start = head.size();
+  auto add = [&](const std::string& code, const Bytes& data) {
+    entries.push_back({code, movi.size(), data.size()});
+    const Bytes c = Chunk(code, data);
+    movi.insert(movi.end(), c.begin(), c.end());
+  };
+  for (const FrameBuffer& f : r.frames) {
+    if (r.junk_in_movi) {
+      const Bytes junk = Chunk("JUNK", Bytes(5, 0));
+      movi.insert(movi.end(), junk.begin(), junk.end());
+    }
+    if (r.audio_stream) add("01wb", Bytes(7, 0x55));
+    if (r.rec_groups) {
+      const std::size_t list_at = movi.size();
+      PutCode(movi, "LIST");
+      PutU32(movi, 0);
+      PutCode(movi, "rec ");
+      add(r.frame_code, FrameData(r, f));
+      const std::uint32_t size = static_cast<std::uint32_t>(movi.size() - list_at - 8);
+      for (int i = 0; i < 4; ++i) movi[list_at + 4 + i] = static_cast<std::uint8_t>(size >> (8 * i));
+    } else {
+      add(r.frame_code, FrameData(r, f));
+    }
+  }
+  const std::uint32_t movi_size =
+      r.streamed_sizes ? 0xFFFFFFFF : static_cast<std::uint32_t>(movi.size() - 8);
+  for (int i = 0; i < 4; ++i) movi[4 + i] = static_cast<std::uint8_t>(movi_size >> (8 * i));
+
+  Bytes file = head;
+  file.insert(file.end(), movi.begin(), movi.end());
+  if (r.index != AviRecipe::Index::kNone) {
+    Bytes idx;
+    for (const Entry& e : entries) {
+      PutCode(idx, e.code);
+      PutU32(idx, 16);
+      // From the movi code, which stands 8 bytes into the list, or from the file start.
+      const std::size_t offset =
+          r.index == AviRecipe::Index::kFromMovi ? e.at - 8 : movi_start + e.at;
+      PutU32(idx, static_cast<std::uint32_t>(offset));
+      PutU32(idx, static_cast<std::uint32_t>(e.size));
+    }
+    const Bytes c = Chunk("idx1", idx);
+    file.insert(file.end(), c.begin(), c.end());
+  }
+  const std::uint32_t riff = r.streamed_sizes ? 0xFFFFFFFF : static_cast<std::uint32_t>(file.size() - 8);
+  for (int i = 0; i < 4; ++i) file[4 + i] = static_cast<std::uint8_t>(riff >> (8 * i));
+  return file;
+}
+
+}  // namespace aviedit::testing
