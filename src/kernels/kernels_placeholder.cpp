@@ -1,1 +1,0 @@
-// Kernels are added beside this file.

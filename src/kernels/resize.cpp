@@ -1,0 +1,99 @@
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "kernels/kernel_support.h"
+#include "kernels/kernels.h"
+#include "kernels/round_half_even.h"
+
+namespace aviedit {
+
+using kernel_detail::CheckedPictureSize;
+
+namespace {
+
+// Where one result column (or row) samples the source: the two neighbours and their
+// weights, the same for every pixel of that column (or row).
+struct Sample {
+  int near = 0;         // X (or Y)
+  int far = 0;          // X2 (or Y2): the next pixel, or the edge pixel itself
+  double weight = 0;    // wx (or wy) = 1 - dx
+  double fraction = 0;  // dx (or dy)
+};
+
+// For result positions 0 .. count-1 over a source side of `side` pixels, with the factor f
+// = side / count held as a double: X = floor(xo * f) and dx = xo * f - X, the product formed
+// in extended precision, dx and wx = 1 - dx held as doubles.
+std::vector<Sample> Samples(int side, int count) {
+  const double factor = static_cast<double>(static_cast<long double>(side) / count);
+  std::vector<Sample> samples(static_cast<std::size_t>(count));
+  for (int o = 0; o < count; ++o) {
+    const long double position = static_cast<long double>(o) * static_cast<long double>(factor);
+    const long double whole = std::floor(position);
+    Sample& sample = samples[static_cast<std::size_t>(o)];
+    sample.near = static_cast<int>(whole);
+    sample.far = sample.near + 1 <= side - 1 ? sample.near + 1 : sample.near;
+    sample.fraction = static_cast<double>(position - whole);
+    sample.weight = static_cast<double>(1.0L - static_cast<long double>(sample.fraction));
+  }
+  return samples;
+}
+
+// a * weight + b * fraction in extended precision, held as a double.
+inline double Mix(int a, int b, const Sample& s) {
+  return static_cast<double>(static_cast<long double>(a) * static_cast<long double>(s.weight) +
+                             static_cast<long double>(b) * static_cast<long double>(s.fraction));
+}
+
+// RoundHalfEven for the non-negative results of the last mix: truncation is the floor.
+inline std::uint8_t RoundMix(long double v) {
+  const auto whole = static_cast<std::int64_t>(v);
+  const long double fraction = v - static_cast<long double>(whole);
+  std::int64_t rounded = whole;
+  if (fraction > 0.5L || (fraction == 0.5L && (whole & 1) != 0)) ++rounded;
+  return static_cast<std::uint8_t>(rounded);
+}
+
+}  // namespace
+
+FrameBuffer ResizeFrame(const FrameBuffer& source, BitmapHeader header, std::int32_t new_width,
+                        std::int32_t new_height, BitmapHeader& output) {
+  const auto size = CheckedPictureSize(source, header, "ResizeFrame");
+  CheckPictureSize(size.width, size.height, "the picture to resize");
+  CheckPictureSize(new_width, new_height, "the resized picture");
+
+  const std::vector<Sample> columns = Samples(size.width, new_width);
+  const std::vector<Sample> rows = Samples(size.height, new_height);
+  FrameBuffer result(new_width, new_height);
+#pragma omp parallel for schedule(static)
+  for (int yo = 0; yo < new_height; ++yo) {
+    const Sample& row = rows[static_cast<std::size_t>(yo)];
+    const std::uint8_t* upper = source.row(row.near);
+    const std::uint8_t* lower = source.row(row.far);
+    const long double wy = row.weight;
+    const long double dy = row.fraction;
+    std::uint8_t* out = result.row(yo);
+    for (int xo = 0; xo < new_width; ++xo) {
+      const Sample& column = columns[static_cast<std::size_t>(xo)];
+      const std::size_t a = 3 * static_cast<std::size_t>(column.near);
+      const std::size_t b = 3 * static_cast<std::size_t>(column.far);
+      for (std::size_t c = 0; c < 3; ++c) {
+        const double top = Mix(upper[a + c], upper[b + c], column);
+        const double bottom = Mix(lower[a + c], lower[b + c], column);
+        out[3 * static_cast<std::size_t>(xo) + c] =
+            RoundMix(wy * static_cast<long double>(top) + dy * static_cast<long double>(bottom));
+      }
+    }
+  }
+
+  output = header;
+  const auto bytes =
+      static_cast<std::uint32_t>(new_width) * static_cast<std::uint32_t>(new_height) * 3;
+  output.bfSize = bytes + 54;
+  output.biWidth = new_width;
+  output.biHeight = new_height;
+  output.biSizeImage = bytes;
+  return result;
+}
+
+}  // namespace aviedit

@@ -1,0 +1,97 @@
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "kernels/kernel_support.h"
+#include "kernels/kernels.h"
+#include "kernels/round_half_even.h"
+
+namespace aviedit {
+
+using kernel_detail::CheckedPictureSize;
+
+namespace {
+
+// An integer times c or s, formed in extended precision and held as a double.
+double HeldProduct(std::int64_t d, double factor) {
+  return static_cast<double>(static_cast<long double>(d) * static_cast<long double>(factor));
+}
+
+// RoundHalfEven(p + q) with the sum formed in extended precision; nothing when the sum is
+// not a finite number that an offset by a 32-bit centre keeps inside 64 bits (such a
+// position lies outside every picture).
+//
+// The double sum d is within 2^-28 of the extended sum while |d| < 2^24, so when d lies
+// farther than 2^-20 from a half-integer both round to the same integer, the nearest one to
+// d. Only sums at or near a half fall back to the extended sum itself.
+std::optional<std::int64_t> RoundedSum(double p, double q) {
+  const double d = p + q;
+  if (std::fabs(d) < 0x1p24) {
+    const double floor = std::floor(d);
+    const double fraction = d - floor;
+    if (std::fabs(fraction - 0.5) > 0x1p-20) {
+      return static_cast<std::int64_t>(fraction < 0.5 ? floor : floor + 1);
+    }
+  }
+  const long double exact = static_cast<long double>(p) + static_cast<long double>(q);
+  if (!std::isfinite(exact) || std::fabs(exact) > 0x1p62L) return std::nullopt;
+  return RoundHalfEven(exact);
+}
+
+}  // namespace
+
+FrameBuffer RotateFrame(const FrameBuffer& source, BitmapHeader header, std::int32_t cx,
+                        std::int32_t cy, double angle) {
+  const auto size = CheckedPictureSize(source, header, "RotateFrame");
+  const int w = size.width;
+  const int h = size.height;
+  FrameBuffer result(w, h);
+  if (w == 0 || h == 0) return result;
+
+  // c = cos(-angle) and s = sin(-angle), computed in extended precision, held as doubles.
+  const long double turn = -static_cast<long double>(angle);
+  const double c = static_cast<double>(std::cos(turn));
+  const double s = static_cast<double>(std::sin(turn));
+
+  // sx = round(dx * c - dy * s) + cx and sy = round(dx * s + dy * c) + cy, each product
+  // held as a double. The products with dx depend only on the column and those with dy only
+  // on the row; they are the same doubles as the per-pixel products, and -(dy * s) is
+  // exactly the negated double, so the sums below are the per-pixel ones.
+  std::vector<double> column_c(static_cast<std::size_t>(w));
+  std::vector<double> column_s(static_cast<std::size_t>(w));
+  for (int x = 0; x < w; ++x) {
+    const std::int64_t dx = std::int64_t{x} - cx;
+    column_c[static_cast<std::size_t>(x)] = HeldProduct(dx, c);
+    column_s[static_cast<std::size_t>(x)] = HeldProduct(dx, s);
+  }
+  const std::uint8_t* corner = source.pixel(0, 0);
+
+#pragma omp parallel for schedule(static)
+  for (int y = 0; y < h; ++y) {
+    const std::int64_t dy = std::int64_t{y} - cy;
+    const double minus_row_s = -HeldProduct(dy, s);
+    const double row_c = HeldProduct(dy, c);
+    std::uint8_t* out = result.row(y);
+    for (int x = 0; x < w; ++x) {
+      const std::uint8_t* from = corner;
+      const auto rx = RoundedSum(column_c[static_cast<std::size_t>(x)], minus_row_s);
+      if (rx) {
+        const std::int64_t sx = *rx + cx;
+        if (sx >= 0 && sx < w) {
+          const auto ry = RoundedSum(column_s[static_cast<std::size_t>(x)], row_c);
+          if (ry) {
+            const std::int64_t sy = *ry + cy;
+            if (sy >= 0 && sy < h) from = source.pixel(static_cast<int>(sx), static_cast<int>(sy));
+          }
+        }
+      }
+      out[3 * x] = from[0];
+      out[3 * x + 1] = from[1];
+      out[3 * x + 2] = from[2];
+    }
+  }
+  return result;
+}
+
+}  // namespace aviedit
