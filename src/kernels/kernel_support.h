@@ -1,9 +1,12 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <optional>
 
 #include "formats/bitmap_header.h"
 #include "formats/frame_buffer.h"
+#include "kernels/round_half_even.h"
 
 // Helpers shared by the kernel sources; not part of the kernels' interface.
 namespace aviedit::kernel_detail {
@@ -41,6 +44,27 @@ inline std::int64_t FastRoundedQuotient(std::int64_t numerator, std::int64_t den
   }
   if (remainder == 0 && (q & 1) != 0) --q;
   return q;
+}
+
+// RoundHalfEven(p + q) with the sum formed in extended precision; nothing when the sum is
+// not a finite number that an offset by a 32-bit centre keeps inside 64 bits (such a
+// position lies outside every picture).
+//
+// The double sum d is within 2^-28 of the extended sum while |d| < 2^24, so when d lies
+// farther than 2^-20 from a half-integer both round to the same integer, the nearest one to
+// d. Only sums at or near a half fall back to the extended sum itself.
+inline std::optional<std::int64_t> RoundHalfEvenOfSum(double p, double q) {
+  const double d = p + q;
+  if (std::fabs(d) < 0x1p24) {
+    const double floor = std::floor(d);
+    const double fraction = d - floor;
+    if (std::fabs(fraction - 0.5) > 0x1p-20) {
+      return static_cast<std::int64_t>(fraction < 0.5 ? floor : floor + 1);
+    }
+  }
+  const long double exact = static_cast<long double>(p) + static_cast<long double>(q);
+  if (!std::isfinite(exact) || std::fabs(exact) > 0x1p62L) return std::nullopt;
+  return RoundHalfEven(exact);
 }
 
 }  // namespace aviedit::kernel_detail

@@ -1,6 +1,5 @@
 #include <cmath>
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 #include "kernels/kernel_support.h"
@@ -16,27 +15,6 @@ namespace {
 // An integer times c or s, formed in extended precision and held as a double.
 double HeldProduct(std::int64_t d, double factor) {
   return static_cast<double>(static_cast<long double>(d) * static_cast<long double>(factor));
-}
-
-// RoundHalfEven(p + q) with the sum formed in extended precision; nothing when the sum is
-// not a finite number that an offset by a 32-bit centre keeps inside 64 bits (such a
-// position lies outside every picture).
-//
-// The double sum d is within 2^-28 of the extended sum while |d| < 2^24, so when d lies
-// farther than 2^-20 from a half-integer both round to the same integer, the nearest one to
-// d. Only sums at or near a half fall back to the extended sum itself.
-std::optional<std::int64_t> RoundedSum(double p, double q) {
-  const double d = p + q;
-  if (std::fabs(d) < 0x1p24) {
-    const double floor = std::floor(d);
-    const double fraction = d - floor;
-    if (std::fabs(fraction - 0.5) > 0x1p-20) {
-      return static_cast<std::int64_t>(fraction < 0.5 ? floor : floor + 1);
-    }
-  }
-  const long double exact = static_cast<long double>(p) + static_cast<long double>(q);
-  if (!std::isfinite(exact) || std::fabs(exact) > 0x1p62L) return std::nullopt;
-  return RoundHalfEven(exact);
 }
 
 }  // namespace
@@ -75,11 +53,13 @@ FrameBuffer RotateFrame(const FrameBuffer& source, BitmapHeader header, std::int
     std::uint8_t* out = result.row(y);
     for (int x = 0; x < w; ++x) {
       const std::uint8_t* from = corner;
-      const auto rx = RoundedSum(column_c[static_cast<std::size_t>(x)], minus_row_s);
+      const auto rx =
+          kernel_detail::RoundHalfEvenOfSum(column_c[static_cast<std::size_t>(x)], minus_row_s);
       if (rx) {
         const std::int64_t sx = *rx + cx;
         if (sx >= 0 && sx < w) {
-          const auto ry = RoundedSum(column_s[static_cast<std::size_t>(x)], row_c);
+          const auto ry =
+              kernel_detail::RoundHalfEvenOfSum(column_s[static_cast<std::size_t>(x)], row_c);
           if (ry) {
             const std::int64_t sy = *ry + cy;
             if (sy >= 0 && sy < h) from = source.pixel(static_cast<int>(sx), static_cast<int>(sy));
