@@ -1,7 +1,49 @@
+#include <memory>
+#include <string>
+
 #include "cli/subcommands.h"
+#include "commands/effects/frame_effects.h"
 
 namespace aviedit::cli {
+namespace {
 
-void AddEffectCommands(CLI::App& /*app*/, CliRunner& /*runner*/) {}
+CLI::App* AddEffectKind(CLI::App& effect, CliRunner& runner, const std::string& name,
+                        const std::string& description, FrameEffect kind,
+                        const std::shared_ptr<FrameEffectParams>& params) {
+  params->effect = kind;
+  CLI::App* command = effect.add_subcommand(name, description);
+  command->add_option("VIDEO", params->video, "The video, changed in place")->required();
+  command->add_option("--start", params->start, "The first frame, counted from 0")
+      ->capture_default_str();
+  command->add_option("--end", params->end, "The last frame, included")->capture_default_str();
+  command->callback([&runner, params] {
+    runner.Run([&](Reporter& reporter) { ApplyFrameEffect(*params, reporter); });
+  });
+  return command;
+}
+
+}  // namespace
+
+void AddEffectCommands(CLI::App& app, CliRunner& runner) {
+  CLI::App* effect = app.add_subcommand("effect", "Apply an effect to a range of frames in place");
+  effect->require_subcommand(1);
+
+  AddEffectKind(*effect, runner, "edges", "An edge map (threshold 30)", FrameEffect::kEdges,
+                std::make_shared<FrameEffectParams>());
+
+  auto blur = std::make_shared<FrameEffectParams>();
+  AddEffectKind(*effect, runner, "blur", "A box blur", FrameEffect::kBlur, blur)
+      ->add_option("--radius", blur->radius, "The blur radius")
+      ->capture_default_str();
+
+  AddEffectKind(*effect, runner, "gray", "Gray", FrameEffect::kGray,
+                std::make_shared<FrameEffectParams>());
+
+  auto rotate = std::make_shared<FrameEffectParams>();
+  AddEffectKind(*effect, runner, "rotate", "Turned clockwise about the picture's middle",
+                FrameEffect::kRotate, rotate)
+      ->add_option("--degrees", rotate->degrees, "The angle in degrees")
+      ->capture_default_str();
+}
 
 }  // namespace aviedit::cli

@@ -1,40 +1,119 @@
 #include "commands/pictures/pictures_dialogs.h"
 
+#include <string>
+#include <utility>
+
+#include "commands/core/number_parsing.h"
+#include "commands/pictures/picture_video.h"
+#include "commands/pictures/resize_video.h"
+#include "formats/avi_reader.h"
+
 namespace aviedit::pictures {
+namespace {
 
-std::optional<Work> Blend2pictures1Click(WindowServices& services, AppState&) {
-  services.ShowMessage("This command is not available yet.");
-  return std::nullopt;
+std::int32_t AskNumber(WindowServices& services, const std::string& title,
+                       const std::string& prompt, const std::string& default_text) {
+  return ParseInteger(services.InputBox(title, prompt, default_text));
 }
 
-std::optional<Work> Addhue1Click(WindowServices& services, AppState&) {
-  services.ShowMessage("This command is not available yet.");
-  return std::nullopt;
+// The length in seconds that Edit3 ("Output length") holds.
+std::int32_t OutputSeconds(WindowServices& services) {
+  return ParseInteger(services.EditText(EditField::kEdit3));
 }
 
-std::optional<Work> Sharpe1Click(WindowServices& services, AppState&) {
-  services.ShowMessage("This command is not available yet.");
-  return std::nullopt;
+Work PictureWork(PictureVideoParams params) {
+  return [params = std::move(params)](Reporter& reporter) { MakePictureVideo(params, reporter); };
 }
 
-std::optional<Work> Graypicture1Click(WindowServices& services, AppState&) {
-  services.ShowMessage("This command is not available yet.");
-  return std::nullopt;
+// Asks for the picture, then Edit3: the start every one-picture command shares.
+std::optional<PictureVideoParams> AskPictureAndLength(WindowServices& services,
+                                                      const AppState& state, PictureEffect effect) {
+  const std::optional<std::string> picture = services.RunOpenDialog();
+  if (!picture) return std::nullopt;
+  PictureVideoParams params;
+  params.effect = effect;
+  params.picture = *picture;
+  params.output = state.OutputFileName;
+  params.seconds = OutputSeconds(services);
+  return params;
 }
 
-std::optional<Work> RotatePicture1Click(WindowServices& services, AppState&) {
-  services.ShowMessage("This command is not available yet.");
-  return std::nullopt;
+}  // namespace
+
+std::optional<Work> Blend2pictures1Click(WindowServices& services, AppState& state) {
+  const std::optional<std::string> first = services.RunOpenDialog();
+  if (!first) return std::nullopt;
+  const std::optional<std::string> second = services.RunOpenDialog();
+  if (!second) return std::nullopt;
+  PictureVideoParams params;
+  params.effect = PictureEffect::kBlend;
+  params.picture = *first;
+  params.second_picture = *second;
+  params.output = state.OutputFileName;
+  params.seconds = OutputSeconds(services);
+  return PictureWork(std::move(params));
 }
 
-std::optional<Work> LinearFiltering1Click(WindowServices& services, AppState&) {
-  services.ShowMessage("This command is not available yet.");
-  return std::nullopt;
+std::optional<Work> Addhue1Click(WindowServices& services, AppState& state) {
+  std::optional<PictureVideoParams> params =
+      AskPictureAndLength(services, state, PictureEffect::kHue);
+  if (!params) return std::nullopt;
+  params->amount =
+      AskNumber(services, "Hue megadasa", "Kérem írja be mennyi fényt adjak hozzá: ", "0");
+  return PictureWork(std::move(*params));
 }
 
-std::optional<Work> Resizing1Click(WindowServices& services, AppState&) {
-  services.ShowMessage("This command is not available yet.");
-  return std::nullopt;
+std::optional<Work> Sharpe1Click(WindowServices& services, AppState& state) {
+  std::optional<PictureVideoParams> params =
+      AskPictureAndLength(services, state, PictureEffect::kEdges);
+  if (!params) return std::nullopt;
+  params->start =
+      AskNumber(services, "Adja meg az elteres elejet: ", "Adja meg az elteres elejet: ", "15");
+  params->end = AskNumber(services, "Adja meg az elteres veget: ", "Adja meg az veget: ", "40");
+  return PictureWork(std::move(*params));
+}
+
+std::optional<Work> Graypicture1Click(WindowServices& services, AppState& state) {
+  std::optional<PictureVideoParams> params =
+      AskPictureAndLength(services, state, PictureEffect::kGray);
+  if (!params) return std::nullopt;
+  return PictureWork(std::move(*params));
+}
+
+std::optional<Work> RotatePicture1Click(WindowServices& services, AppState& state) {
+  // The number of turns is asked before the picture.
+  const std::int32_t turns = AskNumber(services, "Korok szama: ", "Korok szama", "5");
+  std::optional<PictureVideoParams> params =
+      AskPictureAndLength(services, state, PictureEffect::kRotate);
+  if (!params) return std::nullopt;
+  params->turns = turns;
+  return PictureWork(std::move(*params));
+}
+
+std::optional<Work> LinearFiltering1Click(WindowServices& services, AppState& state) {
+  std::optional<PictureVideoParams> params =
+      AskPictureAndLength(services, state, PictureEffect::kBlur);
+  if (!params) return std::nullopt;
+  params->radius = AskNumber(services, "Sugar megadasa: ", "Kerem adjon meg egy sugarat", "5");
+  return PictureWork(std::move(*params));
+}
+
+std::optional<Work> Resizing1Click(WindowServices& services, AppState& state) {
+  // The opened video's size is what the boxes offer.
+  const AviReader video(state.InputFileName);
+  const std::string old_width = std::to_string(video.width());
+  const std::string old_height = std::to_string(video.height());
+
+  ResizeParams params;
+  params.video = state.InputFileName;
+  params.output = state.OutputFileName;
+  // The width box comes back until the width is a multiple of 4 (0 and negative multiples
+  // pass; the work refuses them).
+  do {
+    params.width = AskNumber(services, "Szelesseg: ", "Szelesseg", old_width);
+  } while (params.width % 4 != 0);
+  params.height = AskNumber(services, "Magassag: ", "Magassag", old_height);
+  return [params = std::move(params)](Reporter& reporter) { ResizeVideo(params, reporter); };
 }
 
 }  // namespace aviedit::pictures

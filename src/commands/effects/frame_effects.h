@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "commands/core/reporter.h"
+#include "formats/bitmap_header.h"
+
+namespace aviedit {
+
+// The kernels that can be applied to a range of frames in place.
+enum class FrameEffect {
+  kEdges,   // edge map, threshold 30
+  kBlur,    // box blur of `radius`
+  kGray,    // gray, lift 0
+  kRotate,  // turned clockwise by `degrees` about the picture's middle
+};
+
+struct FrameEffectParams {
+  FrameEffect effect = FrameEffect::kGray;
+  std::string video;
+  // The picture size the window knows the video by; the work refuses a file whose size no
+  // longer matches it. Nothing: take the file's own.
+  std::optional<BitmapHeader> expected_header;
+  std::int32_t start = 1;  // first frame of the range, counted from 0
+  std::int32_t end = 100;  // last frame of the range, included
+  std::int32_t radius = 3;
+  std::int32_t degrees = 90;
+};
+
+// The turn of the rotate effect in radians: degrees / 180 x pi.
+double EffectRotationAngle(std::int32_t degrees);
+
+// Rewrites frames start .. end of the video in its own file with the effect's kernel and
+// ends with "Kesz!". Every other byte of the file stays. A range that leaves the video, a
+// negative radius or a frame that cannot be read whole is refused before the file is opened
+// for writing; a stop request ends the work between two frames.
+void ApplyFrameEffect(const FrameEffectParams& params, Reporter& reporter);
+
+}  // namespace aviedit
