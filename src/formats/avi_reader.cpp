@@ -131,8 +131,7 @@ AviMainHeader DecodeMainHeader(std::span<const std::uint8_t> data, std::uint32_t
   return m;
 }
 
-void ParseHeaderList(const BinaryFile& file, const Chunk& hdrl, AviLayout& layout,
-                     bool& has_main) {
+void ParseHeaderList(const BinaryFile& file, const Chunk& hdrl, AviLayout& layout, bool& has_main) {
   std::vector<StreamInfo> streams;
   WalkChunks(file, hdrl.data + 4, hdrl.end, [&](const Chunk& c) {
     if (c.code == kAvih) {
@@ -310,11 +309,14 @@ AviLayout ParseAviLayout(BinaryFile& file, const TitleSink& title) {
     }
   }
 
-  if (layout.header.biHeight < 0) {
+  // The height is checked before it is made positive: the most negative value has no
+  // positive counterpart.
+  const std::int64_t height = layout.header.biHeight;
+  CheckPictureSize(layout.header.biWidth, height < 0 ? -height : height, file.name());
+  if (height < 0) {
     layout.top_down = true;
-    layout.header.biHeight = -layout.header.biHeight;
+    layout.header.biHeight = static_cast<std::int32_t>(-height);
   }
-  CheckPictureSize(layout.header.biWidth, layout.header.biHeight, file.name());
   return layout;
 }
 
@@ -386,10 +388,9 @@ std::size_t AviReader::ChunkRowBytes(int n, std::size_t pixel_bytes) const {
 }
 
 std::vector<std::span<std::uint8_t>> AviReader::RowParts(int n, std::uint8_t* top_row,
-                                                          std::size_t stride,
-                                                          std::size_t row_bytes,
-                                                          std::size_t file_row_bytes,
-                                                          bool want_bottom_up) {
+                                                         std::size_t stride, std::size_t row_bytes,
+                                                         std::size_t file_row_bytes,
+                                                         bool want_bottom_up) {
   (void)n;
   const int height = layout_.header.biHeight;
   const std::size_t pad = file_row_bytes - row_bytes;

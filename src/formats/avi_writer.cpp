@@ -132,7 +132,8 @@ void WriteFrame(BinaryFile& file, const FrameBuffer& picture, const BitmapHeader
     if (pad) parts.emplace_back(kZeros, pad);
   }
   file.WriteGathered(file.Position(), parts);
-  file.Skip(static_cast<std::int64_t>(PaddedRowBytes(picture.width()) * static_cast<std::size_t>(h)));
+  file.Skip(
+      static_cast<std::int64_t>(PaddedRowBytes(picture.width()) * static_cast<std::size_t>(h)));
 }
 
 void idxir(BinaryFile& file, std::int32_t frame_count, std::int32_t width, std::int32_t height) {
@@ -151,10 +152,7 @@ void idxir(BinaryFile& file, std::int32_t frame_count, std::int32_t width, std::
 
 AviWriter::AviWriter(const std::string& target, const BitmapHeader& header,
                      std::int32_t frame_count)
-    : output_(target),
-      header_(header),
-      frame_count_(frame_count),
-      frame_bytes_(0) {
+    : output_(target), header_(header), frame_count_(frame_count), frame_bytes_(0) {
   if (header_.biHeight < 0) header_.biHeight = -header_.biHeight;
   Aviheaderir(output_.file(), frame_count, header_);
   frame_bytes_ = StoredFrameBytes(header_.biWidth, header_.biHeight);

@@ -3,11 +3,11 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
-#include <climits>
 #include <unistd.h>
+#include <climits>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <utility>
 #include <vector>
 
@@ -80,7 +80,8 @@ BinaryFile::BinaryFile(const std::string& path, Mode mode) : name_(path) {
   }
 }
 
-BinaryFile::BinaryFile(int fd, std::string display_name) : fd_(fd), name_(std::move(display_name)) {}
+BinaryFile::BinaryFile(int fd, std::string display_name)
+    : fd_(fd), name_(std::move(display_name)) {}
 
 BinaryFile::~BinaryFile() {
   if (fd_ >= 0) ::close(fd_);
@@ -204,9 +205,9 @@ void BinaryFile::ReadScattered(std::int64_t position,
                                std::span<const std::span<std::uint8_t>> parts) const {
   int error = 0;
   const int fd = fd_;
-  if (!TransferScattered(position, parts,
-                         [fd](const iovec* v, int n, off_t at) { return ::preadv(fd, v, n, at); },
-                         error)) {
+  if (!TransferScattered(
+          position, parts, [fd](const iovec* v, int n, off_t at) { return ::preadv(fd, v, n, at); },
+          error)) {
     Fail(error != 0 ? error : kReadBeyondEnd);
   }
 }
@@ -215,9 +216,9 @@ void BinaryFile::WriteGathered(std::int64_t position,
                                std::span<const std::span<const std::uint8_t>> parts) {
   int error = 0;
   const int fd = fd_;
-  if (!TransferScattered(position, parts,
-                         [fd](const iovec* v, int n, off_t at) { return ::pwritev(fd, v, n, at); },
-                         error)) {
+  if (!TransferScattered(
+          position, parts,
+          [fd](const iovec* v, int n, off_t at) { return ::pwritev(fd, v, n, at); }, error)) {
     Fail(error != 0 ? error : ENOSPC);
   }
 }
@@ -258,14 +259,15 @@ void BinaryFile::WriteU8(std::uint8_t value) {
 }
 
 void BinaryFile::WriteU16(std::uint16_t value) {
-  const std::uint8_t b[2] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8)};
+  const std::uint8_t b[2] = {static_cast<std::uint8_t>(value),
+                             static_cast<std::uint8_t>(value >> 8)};
   Write(b);
 }
 
 void BinaryFile::WriteU32(std::uint32_t value) {
-  const std::uint8_t b[4] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
-                             static_cast<std::uint8_t>(value >> 16),
-                             static_cast<std::uint8_t>(value >> 24)};
+  const std::uint8_t b[4] = {
+      static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+      static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
   Write(b);
 }
 

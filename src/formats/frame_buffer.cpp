@@ -10,9 +10,8 @@ namespace aviedit {
 FrameBuffer::FrameBuffer(int width, int height)
     : width_(width),
       height_(height),
-      data_(std::make_unique_for_overwrite<std::uint8_t[]>(
-          std::max<std::size_t>(1, static_cast<std::size_t>(width) * 3 *
-                                       static_cast<std::size_t>(height)))) {}
+      data_(std::make_unique_for_overwrite<std::uint8_t[]>(std::max<std::size_t>(
+          1, static_cast<std::size_t>(width) * 3 * static_cast<std::size_t>(height)))) {}
 
 FrameBuffer::FrameBuffer(const FrameBuffer& other) : FrameBuffer(other.width_, other.height_) {
   if (!other.empty()) std::copy_n(other.data_.get(), size_bytes(), data_.get());

@@ -34,9 +34,7 @@ class FrameBuffer {
     return data_.get() + static_cast<std::size_t>(y) * stride();
   }
   std::uint8_t* pixel(int x, int y) { return row(y) + 3 * static_cast<std::size_t>(x); }
-  const std::uint8_t* pixel(int x, int y) const {
-    return row(y) + 3 * static_cast<std::size_t>(x);
-  }
+  const std::uint8_t* pixel(int x, int y) const { return row(y) + 3 * static_cast<std::size_t>(x); }
   std::span<std::uint8_t> bytes() { return {data_.get(), size_bytes()}; }
   std::span<const std::uint8_t> bytes() const { return {data_.get(), size_bytes()}; }
 

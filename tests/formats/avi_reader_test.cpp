@@ -32,18 +32,21 @@ const Layout kLayouts[] = {
     {"top-down", [](AviRecipe& r) { r.height = -r.height; }},
     {"00db frames", [](AviRecipe& r) { r.frame_code = "00db"; }},
     {"rec groups", [](AviRecipe& r) { r.rec_groups = true; }},
-    {"rec groups, no index", [](AviRecipe& r) {
+    {"rec groups, no index",
+     [](AviRecipe& r) {
        r.rec_groups = true;
        r.index = AviRecipe::Index::kNone;
      }},
     {"audio between frames", [](AviRecipe& r) { r.audio_stream = true; }},
-    {"audio, no index", [](AviRecipe& r) {
+    {"audio, no index",
+     [](AviRecipe& r) {
        r.audio_stream = true;
        r.index = AviRecipe::Index::kNone;
      }},
     {"index from file start", [](AviRecipe& r) { r.index = AviRecipe::Index::kFromFileStart; }},
     {"no index", [](AviRecipe& r) { r.index = AviRecipe::Index::kNone; }},
-    {"streamed sizes, no index", [](AviRecipe& r) {
+    {"streamed sizes, no index",
+     [](AviRecipe& r) {
        r.streamed_sizes = true;
        r.index = AviRecipe::Index::kNone;
        r.declared_frames = 0;

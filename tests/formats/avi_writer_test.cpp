@@ -41,24 +41,65 @@ TEST(AviWriter, HeaderRegionOfTwentyFiveFramesIsByteExact) {
     std::uint32_t value;
   };
   const Field fields[] = {
-      {0, FourccValue("RIFF")}, {4, 4620 + 25 * (s + 24)}, {8, FourccValue("AVI ")},
-      {12, FourccValue("LIST")}, {16, 4588}, {20, FourccValue("hdrl")},
-      {24, FourccValue("avih")}, {28, 56}, {32, 40000}, {36, 0}, {40, 0}, {44, 16},
-      {48, 25}, {52, 0}, {56, 1}, {60, 0}, {64, 320}, {68, 240}, {72, 0}, {84, 0},
-      {88, FourccValue("LIST")}, {92, 4512}, {96, FourccValue("strl")},
-      {100, FourccValue("strh")}, {104, 56}, {108, FourccValue("vids")},
-      {112, FourccValue("DIB ")}, {116, 0}, {120, 0}, {124, 0}, {128, 1}, {132, 25},
-      {136, 0}, {140, 25}, {144, 0}, {148, 0xFFFFFFFF}, {152, 0}, {156, 0},
-      {160, 320 | (240u << 16)}, {164, FourccValue("strf")}, {168, 40}, {172, 40},
-      {176, 320}, {180, 240}, {184, 1 | (24u << 16)}, {188, 0},
-      {212, FourccValue("JUNK")}, {216, 4388}, {4608, FourccValue("LIST")},
-      {4612, 25 * (s + 8) + 4}, {4616, FourccValue("movi")},
-      {4620, FourccValue("00dc")}, {4624, s},
+      {0, FourccValue("RIFF")},
+      {4, 4620 + 25 * (s + 24)},
+      {8, FourccValue("AVI ")},
+      {12, FourccValue("LIST")},
+      {16, 4588},
+      {20, FourccValue("hdrl")},
+      {24, FourccValue("avih")},
+      {28, 56},
+      {32, 40000},
+      {36, 0},
+      {40, 0},
+      {44, 16},
+      {48, 25},
+      {52, 0},
+      {56, 1},
+      {60, 0},
+      {64, 320},
+      {68, 240},
+      {72, 0},
+      {84, 0},
+      {88, FourccValue("LIST")},
+      {92, 4512},
+      {96, FourccValue("strl")},
+      {100, FourccValue("strh")},
+      {104, 56},
+      {108, FourccValue("vids")},
+      {112, FourccValue("DIB ")},
+      {116, 0},
+      {120, 0},
+      {124, 0},
+      {128, 1},
+      {132, 25},
+      {136, 0},
+      {140, 25},
+      {144, 0},
+      {148, 0xFFFFFFFF},
+      {152, 0},
+      {156, 0},
+      {160, 320 | (240u << 16)},
+      {164, FourccValue("strf")},
+      {168, 40},
+      {172, 40},
+      {176, 320},
+      {180, 240},
+      {184, 1 | (24u << 16)},
+      {188, 0},
+      {212, FourccValue("JUNK")},
+      {216, 4388},
+      {4608, FourccValue("LIST")},
+      {4612, 25 * (s + 8) + 4},
+      {4616, FourccValue("movi")},
+      {4620, FourccValue("00dc")},
+      {4624, s},
   };
   for (const Field& f : fields) EXPECT_EQ(U32At(b, f.at), f.value) << "at byte " << f.at;
 
   EXPECT_EQ(b[220], 39);
-  EXPECT_EQ(std::string(b.begin() + 221, b.begin() + 260), "The video has made by Varnoquelidexor  ");
+  EXPECT_EQ(std::string(b.begin() + 221, b.begin() + 260),
+            "The video has made by Varnoquelidexor  ");
   EXPECT_EQ(b[260], 0);
   const int n = b[261];
   EXPECT_GT(n, 0);
@@ -81,7 +122,8 @@ TEST(AviWriter, HeaderRegionOfTwentyFiveFramesIsByteExact) {
   // Frame 1's pixel data: its bottom row first, blue, green, red.
   const FrameBuffer frame1 = PatternFrame(320, 240, 1);
   const std::size_t data1 = 4620 + (s + 8) + 8;
-  EXPECT_TRUE(std::equal(frame1.row(239), frame1.row(239) + 960, b.begin() + static_cast<long>(data1)));
+  EXPECT_TRUE(
+      std::equal(frame1.row(239), frame1.row(239) + 960, b.begin() + static_cast<long>(data1)));
 }
 
 TEST(AviWriter, PositionsFollowFromTheLayout) {

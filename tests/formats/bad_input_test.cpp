@@ -25,7 +25,8 @@ Bytes GoodVideo() {
 }
 
 void SetU32(Bytes& b, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+  for (int i = 0; i < 4; ++i)
+    b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
 std::size_t Find(const Bytes& b, const std::string& code) {
@@ -50,7 +51,8 @@ struct BadVideo {
 
 TEST(BadInput, DamagedVideosGiveTheirMessage) {
   const BadVideo cases[] = {
-      {"not RIFF", [] { return Bytes{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!'}; },
+      {"not RIFF",
+       [] { return Bytes{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!'}; },
        "Nem Avi file!"},
       {"empty file", [] { return Bytes{}; }, "Nem Avi file!"},
       {"RIFX",
@@ -111,6 +113,13 @@ TEST(BadInput, DamagedVideosGiveTheirMessage) {
        [] {
          Bytes b = GoodVideo();
          SetU32(b, Find(b, "strf") + 8 + 4, 16385);
+         return b;
+       },
+       "Unsupported picture size"},
+      {"most negative height",
+       [] {
+         Bytes b = GoodVideo();
+         SetU32(b, Find(b, "strf") + 8 + 8, 0x80000000);
          return b;
        },
        "Unsupported picture size"},

@@ -110,8 +110,8 @@ TEST(RoundHalfEven, HalvesGoToTheEvenNeighbour) {
   const struct {
     long double x;
     std::int64_t expected;
-  } cases[] = {{2.5L, 2}, {3.5L, 4}, {-2.5L, -2}, {-3.5L, -4}, {0.5L, 0}, {1.5L, 2},
-               {2.4999L, 2}, {2.5001L, 3}, {-0.4L, 0}, {1016.55L, 1017}, {0.0L, 0}};
+  } cases[] = {{2.5L, 2},    {3.5L, 4},    {-2.5L, -2}, {-3.5L, -4},      {0.5L, 0}, {1.5L, 2},
+               {2.4999L, 2}, {2.5001L, 3}, {-0.4L, 0},  {1016.55L, 1017}, {0.0L, 0}};
   for (const auto& c : cases) EXPECT_EQ(RoundHalfEven(c.x), c.expected) << static_cast<double>(c.x);
   EXPECT_EQ(RoundHalfEvenQuotient(23, 2), 12);
   EXPECT_EQ(RoundHalfEvenQuotient(21, 2), 10);
@@ -124,9 +124,17 @@ TEST(NumberParsing, TakesThePlatformsIntegerSyntax) {
   const struct {
     const char* text;
     std::int32_t value;
-  } good[] = {{"5", 5},       {"  42", 42},   {"-7", -7},   {"+8", 8},          {"$1F", 31},
-              {"-$10", -16},  {"0", 0},       {"2147483647", 2147483647},
-              {"-2147483648", INT32_MIN}, {"$7FFFFFFF", INT32_MAX}, {"007", 7}};
+  } good[] = {{"5", 5},
+              {"  42", 42},
+              {"-7", -7},
+              {"+8", 8},
+              {"$1F", 31},
+              {"-$10", -16},
+              {"0", 0},
+              {"2147483647", 2147483647},
+              {"-2147483648", INT32_MIN},
+              {"$7FFFFFFF", INT32_MAX},
+              {"007", 7}};
   for (const auto& c : good) EXPECT_EQ(ParseInteger(c.text), c.value) << c.text;
   for (const char* text : {"", "abc", "5 ", "1.5", "2147483648", "-2147483649", "$", "-", "$G",
                            "0x10", "99999999999999999999"}) {
