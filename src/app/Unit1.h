@@ -1,15 +1,116 @@
 #pragma once
 
 #include <QMainWindow>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/form_services.h"
+#include "app/job_runner.h"
+#include "app/preview_canvas.h"
+#include "commands/core/app_state.h"
+
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QScrollArea;
 
 namespace aviedit {
 
-// The main window.
+// The main window: its controls, its menu and the handlers behind them. A handler runs
+// its command's dialog flow here, on the window's thread, and hands the work it gives to
+// the job runner. `dialogs`, when given, answers every dialog and box in place of Qt's.
 class TForm1 : public QMainWindow {
   Q_OBJECT
 
  public:
-  explicit TForm1(QWidget* parent = nullptr);
+  explicit TForm1(WindowServices* dialogs = nullptr, QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  // A command's dialog flow, as every family gives them.
+  using Flow = std::function<std::optional<Work>(WindowServices&, AppState&)>;
+
+  AppState& state() { return state_; }
+  WindowServices& services() { return services_; }
+  JobRunner& jobs() { return *jobs_; }
+  PreviewCanvas* canvas() const { return canvas_; }
+  QScrollArea* scroll_area() const { return scroll_; }
+  QLineEdit* Edit(EditField field) const;
+
+  // Opens a video as "Filenyit" does with the file chosen.
+  void OpenFile(const std::string& path);
+  // Runs a handler: the flow now, its work (if any) on the job runner. Ignored while a
+  // work runs. Errors of the flow are shown in a message box.
+  void Dispatch(const char* handler, const Flow& flow);
+  // Sets the outer size (title bar, borders and menu included), never beyond the screen.
+  void ResizeOuter(int outer_width, int outer_height);
+  // Runs the event loop until no command works; true when idle.
+  bool WaitUntilIdle(int timeout_ms = 60000) { return jobs_->WaitUntilIdle(timeout_ms); }
+
+  QLabel* Label1 = nullptr;
+  QLabel* Label2 = nullptr;
+  QLineEdit* Edit1 = nullptr;
+  QPushButton* Button1 = nullptr;
+  QLineEdit* Edit3 = nullptr;
+  QLineEdit* Edit4 = nullptr;
+  QPushButton* Button2 = nullptr;
+  QLineEdit* Edit5 = nullptr;
+  QPushButton* Button3 = nullptr;
+  QProgressBar* ProgressBar1 = nullptr;
+  // Stops the running work; shown beside the progress bar while one runs.
+  QPushButton* CancelButton = nullptr;
+
+ signals:
+  // A handler began; `handler` is its name, e.g. "Blending1Click".
+  void commandStarted(const QString& handler);
+
+ public slots:
+  void Button1Click();
+  void Button2Click();
+  void Button3Click();
+  void ExitProgram1Click();
+  void Teszt1Click();
+  void N2files1files1Click();
+  void N1File2Files1Click();
+  void LinearFiltering1Click();
+  void Sharpe1Click();
+  void Graypicture1Click();
+  void RotatePicture1Click();
+  void Addhue1Click();
+  void Blend2pictures1Click();
+  void Resizing1Click();
+  void Blending1Click();
+  void Kocksods1Click();
+  void Veletlen1Click();
+  void Sztnyils1Click();
+  void Kzprl1Click();
+  void Circle21Click();
+  void Edgedetect1Click();
+  void LinearFilter1Click();
+  void Gray1Click();
+  void Rotate1Click();
+  void Egyfeliatfelillesztse1Click();
+  void Subfilealillesztse1Click();
+
+ protected:
+  bool event(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void FormActivate();
+  void CreateControls();
+  void CreateMenu();
+  void SetBusy(bool busy);
+
+  AppState state_;
+  FormServices services_;
+  QScrollArea* scroll_ = nullptr;
+  PreviewCanvas* canvas_ = nullptr;
+  // Declared last, so that a running work is stopped before the rest goes.
+  std::unique_ptr<JobRunner> jobs_;
+  bool activated_ = false;
 };
 
 }  // namespace aviedit

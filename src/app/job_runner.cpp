@@ -1,0 +1,215 @@
+#include "app/job_runner.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <chrono>
+#include <exception>
+#include <mutex>
+#include <vector>
+
+#include "formats/errors.h"
+
+namespace aviedit {
+
+// What the worker hands to the window's thread. The worker fills it under the mutex; the
+// window's thread takes from it in the calls the worker queues.
+struct JobRunner::Job {
+  struct Picture {
+    int x = 0;
+    int y = 0;
+    FrameBuffer picture;
+  };
+
+  std::mutex mutex;
+  int minimum = 0, maximum = 100, position = 0;
+  bool progress_posted = false;
+  std::vector<Picture> pictures;
+  bool pictures_posted = false;
+  std::vector<std::string> messages;
+  std::string error;
+  bool cancelled = false;
+};
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kProgressInterval = std::chrono::milliseconds(16);
+
+class QueuedReporter : public Reporter {
+ public:
+  QueuedReporter(std::stop_token stop, std::shared_ptr<JobRunner::Job> job, JobRunner* runner,
+                 WindowServices* services)
+      : Reporter(std::move(stop)), job_(std::move(job)), runner_(runner), services_(services) {}
+
+  void SetProgress(int minimum, int maximum, int position) override {
+    {
+      const std::lock_guard lock(job_->mutex);
+      job_->minimum = minimum;
+      job_->maximum = maximum;
+      job_->position = position;
+    }
+    PostProgress(true);
+  }
+
+  void StepProgress(int by) override {
+    {
+      const std::lock_guard lock(job_->mutex);
+      job_->position += by;
+    }
+    PostProgress(false);
+  }
+
+  void Message(const std::string& text) override {
+    const std::lock_guard lock(job_->mutex);
+    job_->messages.push_back(text);
+  }
+
+  void ShowPicture(int x, int y, const FrameBuffer& picture) override {
+    bool post = false;
+    {
+      const std::lock_guard lock(job_->mutex);
+      // A picture not yet shown that the new one covers exactly is dropped: the window
+      // shows the latest, however fast the work draws.
+      auto& queue = job_->pictures;
+      std::erase_if(queue, [&](const JobRunner::Job::Picture& p) {
+        return p.x == x && p.y == y && p.picture.width() == picture.width() &&
+               p.picture.height() == picture.height();
+      });
+      queue.push_back({x, y, picture});
+      post = !job_->pictures_posted;
+      job_->pictures_posted = true;
+    }
+    if (!post) return;
+    QMetaObject::invokeMethod(
+        runner_,
+        [job = job_, services = services_] {
+          std::vector<JobRunner::Job::Picture> pictures;
+          {
+            const std::lock_guard lock(job->mutex);
+            pictures.swap(job->pictures);
+            job->pictures_posted = false;
+          }
+          for (const auto& p : pictures) services->Canvas().DrawPicture(p.x, p.y, p.picture);
+        },
+        Qt::QueuedConnection);
+  }
+
+ private:
+  // Range changes go at once; steps at most once per interval, the last one when the
+  // work ends.
+  void PostProgress(bool now) {
+    const Clock::time_point t = Clock::now();
+    if (!now && t - last_post_ < kProgressInterval) return;
+    {
+      const std::lock_guard lock(job_->mutex);
+      if (job_->progress_posted) return;
+      job_->progress_posted = true;
+    }
+    last_post_ = t;
+    QMetaObject::invokeMethod(
+        runner_,
+        [job = job_, services = services_] {
+          int minimum, maximum, position;
+          {
+            const std::lock_guard lock(job->mutex);
+            minimum = job->minimum;
+            maximum = job->maximum;
+            position = job->position;
+            job->progress_posted = false;
+          }
+          services->SetProgress(minimum, maximum, position);
+        },
+        Qt::QueuedConnection);
+  }
+
+  std::shared_ptr<JobRunner::Job> job_;
+  JobRunner* runner_;
+  WindowServices* services_;
+  Clock::time_point last_post_{};
+};
+
+}  // namespace
+
+JobRunner::JobRunner(WindowServices& services, QObject* parent)
+    : QObject(parent), services_(services) {}
+
+JobRunner::~JobRunner() {
+  // The worker may still queue calls to this object; they are dropped with it.
+  if (worker_.joinable()) {
+    worker_.request_stop();
+    worker_.join();
+  }
+}
+
+bool JobRunner::Start(Work work) {
+  if (busy_) return false;
+  if (worker_.joinable()) worker_.join();
+  busy_ = true;
+  emit busyChanged(true);
+  auto job = std::make_shared<Job>();
+  worker_ = std::jthread([this, job, work = std::move(work)](std::stop_token stop) {
+    try {
+      QueuedReporter reporter(stop, job, this, &services_);
+      work(reporter);
+    } catch (const Cancelled&) {
+      const std::lock_guard lock(job->mutex);
+      job->cancelled = true;
+    } catch (const std::exception& e) {
+      const std::lock_guard lock(job->mutex);
+      job->error = e.what();
+    } catch (...) {
+      const std::lock_guard lock(job->mutex);
+      job->error = "The command failed.";
+    }
+    QMetaObject::invokeMethod(
+        this, [this, job] { Finish(job); }, Qt::QueuedConnection);
+  });
+  return true;
+}
+
+void JobRunner::Finish(const std::shared_ptr<Job>& job) {
+  worker_.join();
+  // Pictures and progress still queued are applied before the messages.
+  std::vector<Job::Picture> pictures;
+  std::vector<std::string> messages;
+  std::string error;
+  bool cancelled;
+  int minimum, maximum, position;
+  {
+    const std::lock_guard lock(job->mutex);
+    pictures.swap(job->pictures);
+    messages = job->messages;
+    error = job->error;
+    cancelled = job->cancelled;
+    minimum = job->minimum;
+    maximum = job->maximum;
+    position = job->position;
+  }
+  for (const auto& p : pictures) services_.Canvas().DrawPicture(p.x, p.y, p.picture);
+  services_.SetProgress(minimum, maximum, position);
+  busy_ = false;
+  emit busyChanged(false);
+  if (cancelled) return;
+  if (!error.empty()) {
+    services_.ShowMessage(error);
+    return;
+  }
+  for (const std::string& text : messages) services_.ShowMessage(text);
+}
+
+void JobRunner::RequestStop() {
+  if (busy_) worker_.request_stop();
+}
+
+bool JobRunner::WaitUntilIdle(int timeout_ms) {
+  QElapsedTimer timer;
+  timer.start();
+  while (busy_ && timer.elapsed() < timeout_ms) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (busy_) QThread::msleep(1);
+  }
+  return !busy_;
+}
+
+}  // namespace aviedit

@@ -1,0 +1,103 @@
+#include "commands/viewing/preview.h"
+
+#include "commands/core/number_parsing.h"
+#include "formats/errors.h"
+#include "formats/fourcc.h"
+
+namespace aviedit::viewing {
+namespace {
+
+FrameBuffer PaletteFrame(AviReader& video, int n) {
+  const std::vector<std::uint8_t> indices = video.ReadIndexedFrame(n);
+  const std::vector<std::uint8_t>& palette = video.layout().palette;
+  // Entries of blue, green, red and a reserved byte; a count of 0 means as many as fit.
+  std::size_t entries = palette.size() / 4;
+  const std::uint32_t used = video.header().biClrUsed;
+  if (used != 0 && used < entries) entries = used;
+  FrameBuffer out(video.width(), video.height());
+  std::uint8_t* pixel = out.row(0);
+  for (const std::uint8_t v : indices) {
+    if (v < entries) {
+      pixel[0] = palette[4 * std::size_t{v}];
+      pixel[1] = palette[4 * std::size_t{v} + 1];
+      pixel[2] = palette[4 * std::size_t{v} + 2];
+    } else {
+      pixel[0] = pixel[1] = pixel[2] = 0;
+    }
+    pixel += 3;
+  }
+  return out;
+}
+
+}  // namespace
+
+FrameBuffer PreviewFrame(AviReader& video, int n) {
+  const BitmapHeader& h = video.header();
+  if (h.biCompression == 0 && h.biBitCount == 24) return video.ReadFrame(n);
+  if (h.biCompression == 0 && h.biBitCount == 8) return PaletteFrame(video, n);
+  const std::string what = h.biCompression != 0
+                               ? "compressed (" + PrintableFourcc(FourccText(h.biCompression)) + ")"
+                               : std::to_string(h.biBitCount) + "-bit";
+  throw Error("Only uncompressed 24-bit and 8-bit videos can be shown; this one is " + what + ": " +
+              video.path());
+}
+
+WindowSize PreviewWindowSize(int picture_width, int picture_height) {
+  return {picture_width >= 445 ? picture_width + 30 : 445,
+          picture_height >= 375 ? picture_height + 30 : 445};
+}
+
+void OpenVideo(WindowServices& services, AppState& state, const std::string& path) {
+  AviReader video(path, BinaryFile::Mode::kRead,
+                  [&services](const std::string& code) { services.SetTitle(code); });
+  const BitmapHeader header = video.header();
+  const WindowSize size = PreviewWindowSize(header.biWidth, header.biHeight);
+  services.ResizeWindow(size.width, size.height);
+  if (video.frame_count() == 0) throw Error("The video holds no frames: " + path);
+  const FrameBuffer frame = PreviewFrame(video, 0);
+  services.Canvas().DrawPicture(0, kPreviewTop, frame);
+  state.InputFileName = path;
+  services.SetEditText(EditField::kEdit1, path);
+  state.CurrentHeader = header;
+  state.FrameLoaded = true;
+}
+
+std::optional<Work> Button1Click(WindowServices& services, AppState& state) {
+  const std::optional<std::string> path = services.RunOpenDialog();
+  if (path) OpenVideo(services, state, *path);
+  return std::nullopt;
+}
+
+std::optional<Work> Button2Click(WindowServices& services, AppState& state) {
+  if (!state.FrameLoaded) {
+    services.ShowMessage("Please open a file!");
+    return std::nullopt;
+  }
+  AviReader video(state.InputFileName);
+  const int n = ParseInteger(services.EditText(EditField::kEdit4));
+  // The frames are drawn at the size the open found; a file that has since been replaced
+  // by another picture format is refused rather than drawn at the wrong size.
+  const BitmapHeader& h = video.header();
+  if (!HeadersMatch(h, state.CurrentHeader) ||
+      h.biCompression != state.CurrentHeader.biCompression) {
+    throw Error("The video has changed since it was opened; open it again: " + state.InputFileName);
+  }
+  video.CheckFrameNumber(n);
+  services.Canvas().DrawPicture(0, kPreviewTop, PreviewFrame(video, n));
+  return std::nullopt;
+}
+
+std::optional<Work> Button3Click(WindowServices& services, AppState& state) {
+  const std::optional<std::string> name = services.RunSaveDialog();
+  if (!name) return std::nullopt;
+  services.SetEditText(EditField::kEdit5, *name);
+  state.OutputFileName = services.EditText(EditField::kEdit5);
+  return std::nullopt;
+}
+
+void FormActivate(WindowServices& services, AppState& state) {
+  state.FrameLoaded = false;
+  state.OutputFileName = services.EditText(EditField::kEdit5);
+}
+
+}  // namespace aviedit::viewing
