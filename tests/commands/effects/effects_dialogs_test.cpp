@@ -1,0 +1,108 @@
+// The frame-range effects' dialog flows: the boxes come first, then the opened video is
+// checked; the work they hand over changes the opened video.
+#include "commands/effects/effects_dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "formats/avi_reader.h"
+#include "formats/errors.h"
+#include "support/fixtures.h"
+#include "support/scripted_services.h"
+
+namespace aviedit::effects {
+namespace {
+
+using testing::ReadAll;
+using testing::ScriptedServices;
+using testing::TempDir;
+
+using Flow = std::function<std::optional<Work>(WindowServices&, AppState&)>;
+using Box = std::vector<std::string>;
+
+struct EffectCase {
+  const char* name;
+  Flow flow;
+  std::vector<Box> boxes;
+};
+
+const std::vector<EffectCase>& Cases() {
+  static const Box start = {"Start", "Start", "1"};
+  static const Box end = {"End", "End", "100"};
+  static const std::vector<EffectCase> cases = {
+      {"Edgedetect1Click", Edgedetect1Click, {start, end}},
+      {"LinearFilter1Click",
+       LinearFilter1Click,
+       {start, end, {"Sugar megadasa: ", "Kerem adjon meg egy sugarat", "3"}}},
+      {"Gray1Click", Gray1Click, {start, end}},
+      {"Rotate1Click", Rotate1Click, {start, end, {"Fok:", "Fok:", "90"}}},
+  };
+  return cases;
+}
+
+std::vector<Box> Boxes(const ScriptedServices& services) {
+  std::vector<Box> boxes;
+  for (const auto& b : services.input_boxes) boxes.push_back({b.title, b.prompt, b.default_text});
+  return boxes;
+}
+
+AppState Opened(const std::string& path) {
+  AppState state;
+  state.InputFileName = path;
+  state.FrameLoaded = true;
+  state.CurrentHeader = AviReader(path).header();
+  return state;
+}
+
+TEST(EffectDialogs, AskTheBoxesThenChangeTheOpenedVideo) {
+  for (const EffectCase& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    testing::WritePatternVideo(dir / "v.avi", 12, 8, 6);
+    const std::vector<std::uint8_t> before = ReadAll(dir / "v.avi");
+    AppState state = Opened(dir / "v.avi");
+    ScriptedServices services;
+    services.input_answers = {"2", "3"};
+    const std::optional<Work> work = c.flow(services, state);
+    ASSERT_TRUE(work);
+    EXPECT_EQ(Boxes(services), c.boxes);
+    RecordingReporter reporter;
+    (*work)(reporter);
+    EXPECT_EQ(reporter.messages(), "Kesz!");
+    const std::vector<std::uint8_t> after = ReadAll(dir / "v.avi");
+    EXPECT_NE(after, before);
+    AviReader original_frames(dir / "v.avi");
+    EXPECT_EQ(original_frames.ReadFrame(1), testing::PatternFrame(12, 8, 1));
+    EXPECT_EQ(original_frames.ReadFrame(4), testing::PatternFrame(12, 8, 4));
+    EXPECT_TRUE(state.FrameLoaded);
+  }
+}
+
+TEST(EffectDialogs, NoOpenedVideoSaysSoAfterTheBoxes) {
+  for (const EffectCase& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    ScriptedServices services;
+    AppState state;
+    EXPECT_FALSE(c.flow(services, state));
+    EXPECT_EQ(Boxes(services), c.boxes);
+    EXPECT_EQ(services.messages, std::vector<std::string>{"Please open a file!"});
+  }
+}
+
+TEST(EffectDialogs, ANumberThatDoesNotParseStopsBeforeTheNextBox) {
+  for (const EffectCase& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    ScriptedServices services;
+    services.input_answers = {"1", "x"};
+    AppState state;
+    EXPECT_THROW(c.flow(services, state), NumberError);
+    EXPECT_EQ(services.input_boxes.size(), 2u);
+    EXPECT_TRUE(services.messages.empty());
+  }
+}
+
+}  // namespace
+}  // namespace aviedit::effects
