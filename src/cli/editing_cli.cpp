@@ -1,7 +1,34 @@
+#include <memory>
+
 #include "cli/subcommands.h"
+#include "commands/editing/join_videos.h"
+#include "commands/editing/split_video.h"
 
 namespace aviedit::cli {
 
-void AddEditingCommands(CLI::App& /*app*/, CliRunner& /*runner*/) {}
+void AddEditingCommands(CLI::App& app, CliRunner& runner) {
+  auto* join = app.add_subcommand("join", "Write a video that plays FIRST and then SECOND");
+  auto join_params = std::make_shared<editing::JoinParams>();
+  join->add_option("FIRST", join_params->first, "The first video")->required();
+  join->add_option("SECOND", join_params->second, "The second video")->required();
+  join->add_option("-o,--output", join_params->output, "The video to write")->capture_default_str();
+  join->callback([&runner, join_params] {
+    runner.Run([&](Reporter& reporter) { editing::JoinVideos(*join_params, reporter); });
+  });
+
+  auto* split = app.add_subcommand(
+      "split", "Cut a video after a whole second into DIR/output1.avi and DIR/output2.avi");
+  auto split_params = std::make_shared<editing::SplitParams>();
+  split->add_option("VIDEO", split_params->video, "The video")->required();
+  split->add_option("--at", split_params->cut, "Where to cut, in whole seconds")
+      ->capture_default_str();
+  split
+      ->add_option("-d,--directory", split_params->directory,
+                   "The folder for output1.avi and output2.avi (made when missing)")
+      ->capture_default_str();
+  split->callback([&runner, split_params] {
+    runner.Run([&](Reporter& reporter) { editing::SplitVideo(*split_params, reporter); });
+  });
+}
 
 }  // namespace aviedit::cli

@@ -1,0 +1,68 @@
+#include "commands/editing/split_video.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
+#include "commands/editing/frame_copy.h"
+#include "formats/avi_reader.h"
+#include "formats/avi_writer.h"
+#include "formats/errors.h"
+#include "formats/output_file.h"
+
+namespace aviedit::editing {
+namespace {
+
+constexpr char kBadCut[] = "Vagas ido rossz!";
+
+std::string InDirectory(const std::string& directory, const char* name) {
+  if (directory.empty()) return name;
+  return (std::filesystem::path(directory) / name).string();
+}
+
+}  // namespace
+
+std::string FirstPartPath(const std::string& directory) {
+  return InDirectory(directory, "output1.avi");
+}
+
+std::string SecondPartPath(const std::string& directory) {
+  return InDirectory(directory, "output2.avi");
+}
+
+void SplitVideo(const SplitParams& params, Reporter& reporter) {
+  if (params.cut < 0) throw Error(kBadCut);
+  const std::string first_path = FirstPartPath(params.directory);
+  const std::string second_path = SecondPartPath(params.directory);
+  RefuseOutputOverInput(first_path, params.video);
+  RefuseOutputOverInput(second_path, params.video);
+
+  AviReader input(params.video);
+  RequireCopyable(input);
+  const std::int64_t seconds = VideoSeconds(input);
+  if (seconds <= params.cut) throw Error(kBadCut);
+
+  // The first part holds cut x 25 frames, the second every frame behind them, so no frame
+  // is lost; a video slower than 25 frames per second may leave the second part empty.
+  const int frames = input.frame_count();
+  const int first_count = static_cast<int>(std::min<std::int64_t>(params.cut * 25, frames));
+  const int second_count = frames - first_count;
+  reporter.SetProgress(0, frames, 0);
+
+  if (!params.directory.empty()) {
+    std::error_code error;
+    std::filesystem::create_directories(params.directory, error);
+    if (error) throw Error(FileErrorText(error.value(), params.directory));
+  }
+  AviWriter first(first_path, input.header(), first_count);
+  AviWriter second(second_path, input.header(), second_count);
+  std::vector<std::uint8_t> buffer;
+  CopyStoredFrames(input, 0, first_count, first, buffer, reporter);
+  CopyStoredFrames(input, first_count, second_count, second, buffer, reporter);
+  reporter.CheckStop();
+  first.Finish();
+  second.Finish();
+  reporter.Message("Kesz!");
+}
+
+}  // namespace aviedit::editing
