@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
 #include <optional>
 
 #include "formats/bytes.h"
@@ -163,7 +164,8 @@ void ParseHeaderList(const BinaryFile& file, const Chunk& hdrl, AviLayout& layou
   for (std::size_t i = 0; i < streams.size() && chosen < 0; ++i) {
     if (!streams[i].strf.empty() && !streams[i].strh) chosen = static_cast<int>(i);
   }
-  if (chosen < 0) throw Error("No video stream in the file: " + file.name());
+  // Chunk codes carry the stream number in two digits: a stream beyond 99 has no frames.
+  if (chosen < 0 || chosen > 99) throw Error("No video stream in the file: " + file.name());
   const StreamInfo& video = streams[static_cast<std::size_t>(chosen)];
   if (video.strf.size() < kInfoHeaderBytes) {
     Damaged(file, "a stream format shorter than a picture header");
@@ -317,6 +319,18 @@ AviLayout ParseAviLayout(BinaryFile& file, const TitleSink& title) {
     layout.top_down = true;
     layout.header.biHeight = static_cast<std::int32_t>(-height);
   }
+  if (layout.frames.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+    Damaged(file, "more frame chunks than a video can have");
+  }
+  // A picture larger than the whole file cannot be in any of its frames; refusing it here
+  // keeps the commands from making buffers for it.
+  const std::int64_t pixel_bytes = std::max(1, layout.header.biBitCount / 8);
+  if (!layout.frames.empty() &&
+      std::int64_t{layout.header.biWidth} * layout.header.biHeight * pixel_bytes > file_size) {
+    Damaged(file, "its frames are too short for a picture of " +
+                      std::to_string(layout.header.biWidth) + " x " +
+                      std::to_string(layout.header.biHeight));
+  }
   return layout;
 }
 
@@ -366,8 +380,11 @@ void AviReader::RequireTrueColour() const {
 
 void AviReader::CheckFrameNumber(std::int64_t n) const {
   if (n < 0 || n >= frame_count()) {
-    throw Error("Frame " + std::to_string(n) + " is not in the video (frames 0 to " +
-                std::to_string(frame_count() - 1) + "): " + file_.name());
+    const std::string frames = frame_count() == 0
+                                   ? "it has no frames"
+                                   : "frames 0 to " + std::to_string(frame_count() - 1);
+    throw Error("Frame " + std::to_string(n) + " is not in the video (" + frames +
+                "): " + file_.name());
   }
 }
 

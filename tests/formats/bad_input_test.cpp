@@ -116,6 +116,14 @@ TEST(BadInput, DamagedVideosGiveTheirMessage) {
          return b;
        },
        "Unsupported picture size"},
+      {"picture larger than the file",
+       [] {
+         Bytes b = GoodVideo();
+         SetU32(b, Find(b, "strf") + 8 + 4, 16000);
+         SetU32(b, Find(b, "strf") + 8 + 8, 16000);
+         return b;
+       },
+       "Damaged AVI file (its frames are too short"},
       {"most negative height",
        [] {
          Bytes b = GoodVideo();
