@@ -1,7 +1,149 @@
+#include <QGuiApplication>
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
 #include "cli/subcommands.h"
+#include "commands/captions/caption_render.h"
+#include "commands/captions/caption_work.h"
 
 namespace aviedit::cli {
+namespace {
 
-void AddCaptionCommands(CLI::App& /*app*/, CliRunner& /*runner*/) {}
+// Text is measured and drawn with Qt's fonts, which need a QGuiApplication. Without a
+// platform chosen by the user it runs on the offscreen platform, so no display is needed.
+// Qt's own notes and warnings (a missing runtime folder and the like) are not the
+// command's messages and stay off standard error; its critical errors still show.
+class TextDrawingApp {
+ public:
+  TextDrawingApp() : previous_handler_(qInstallMessageHandler(QtProblemsOnly)) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    app_ = std::make_unique<QGuiApplication>(argc_, argv_);
+  }
+  ~TextDrawingApp() {
+    app_.reset();
+    qInstallMessageHandler(previous_handler_);
+  }
+  TextDrawingApp(const TextDrawingApp&) = delete;
+  TextDrawingApp& operator=(const TextDrawingApp&) = delete;
+
+ private:
+  static inline char name_[] = "aviedit-cli";
+  static inline char* argv_[] = {name_, nullptr};
+  static inline int argc_ = 1;
+  static void QtProblemsOnly(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", qPrintable(text));
+  }
+
+  QtMessageHandler previous_handler_;
+  std::unique_ptr<QGuiApplication> app_;
+};
+
+// RRGGBB in hexadecimal, a leading "#" allowed.
+bool ParseColour(std::string text, Rgb& colour) {
+  if (!text.empty() && text.front() == '#') text.erase(0, 1);
+  if (text.size() != 6) return false;
+  for (const char c : text) {
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+  }
+  const unsigned long value = std::stoul(text, nullptr, 16);
+  colour = {static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 8),
+            static_cast<std::uint8_t>(value)};
+  return true;
+}
+
+// The font options shared by both commands.
+struct FontOptions {
+  std::string family = FontSpec{}.family;
+  int size = FontSpec{}.point_size;
+  std::string colour = "000000";
+
+  FontSpec Spec() const {
+    FontSpec font;
+    font.family = family;
+    font.point_size = size;
+    ParseColour(colour, font.colour);  // checked when parsed
+    return font;
+  }
+};
+
+void AddFontOptions(CLI::App* command, FontOptions& options) {
+  command
+      ->add_option("--font", options.family,
+                   "The font family (the system's sans font "
+                   "where it is missing)")
+      ->capture_default_str();
+  command->add_option("--size", options.size, "The font size in points at 96 pixels per inch")
+      ->capture_default_str();
+  command->add_option("--color", options.colour, "The text colour as RRGGBB in hexadecimal")
+      ->capture_default_str()
+      ->check(CLI::Validator(
+          [](std::string& text) {
+            Rgb ignored;
+            return ParseColour(text, ignored) ? std::string()
+                                              : "'" + text + "' is not a colour RRGGBB";
+          },
+          "RRGGBB"));
+}
+
+}  // namespace
+
+void AddCaptionCommands(CLI::App& app, CliRunner& runner) {
+  struct CaptionOptions {
+    std::string video, output = "output.avi", text;
+    std::int32_t x = 0, y = 0, seconds = 5;
+    FontOptions font;
+  };
+  auto* caption = app.add_subcommand("caption", "Burn one line of text into every frame");
+  auto c = std::make_shared<CaptionOptions>();
+  caption->add_option("VIDEO", c->video, "The video")->required();
+  caption->add_option("--text", c->text, "The text")->required();
+  caption->add_option("--x", c->x, "The frame column of the text's left edge")->required();
+  caption->add_option("--y", c->y, "The frame row of the text's top edge")->required();
+  caption->add_option("--seconds", c->seconds, "The output length (25 frames a second)")
+      ->capture_default_str();
+  AddFontOptions(caption, c->font);
+  caption->add_option("-o,--output", c->output, "The video to write")->capture_default_str();
+  caption->callback([&runner, c] {
+    captions::CaptionParams params;
+    params.video = c->video;
+    params.output = c->output;
+    params.text = c->text;
+    params.x = c->x;
+    params.y = static_cast<std::int64_t>(c->y) + captions::kFrameTop;
+    params.seconds = c->seconds;
+    params.font = c->font.Spec();
+    TextDrawingApp gui;
+    runner.Run([&](Reporter& reporter) { captions::BurnCaption(params, reporter); });
+  });
+
+  struct SubtitleOptions {
+    std::string video, subtitles, output = "output.avi";
+    std::int32_t seconds = 5;
+    FontOptions font;
+  };
+  auto* subtitles =
+      app.add_subcommand("subtitles", "Burn the captions of a subtitle file into the frames");
+  auto s = std::make_shared<SubtitleOptions>();
+  subtitles->add_option("VIDEO", s->video, "The video")->required();
+  subtitles->add_option("SUBTITLES", s->subtitles, "The subtitle file ({start}{end}text lines)")
+      ->required();
+  subtitles->add_option("--seconds", s->seconds, "The output length (25 frames a second)")
+      ->capture_default_str();
+  AddFontOptions(subtitles, s->font);
+  subtitles->add_option("-o,--output", s->output, "The video to write")->capture_default_str();
+  subtitles->callback([&runner, s] {
+    captions::SubtitleParams params;
+    params.video = s->video;
+    params.subtitles = s->subtitles;
+    params.output = s->output;
+    params.seconds = s->seconds;
+    params.font = s->font.Spec();
+    TextDrawingApp gui;
+    runner.Run([&](Reporter& reporter) { captions::BurnSubtitles(params, reporter); });
+  });
+}
 
 }  // namespace aviedit::cli

@@ -1,15 +1,44 @@
 #include "commands/captions/captions_dialogs.h"
 
+#include "commands/captions/caption_work.h"
+#include "commands/core/number_parsing.h"
+
 namespace aviedit::captions {
 
-std::optional<Work> Egyfeliatfelillesztse1Click(WindowServices& services, AppState&) {
-  services.ShowMessage("This command is not available yet.");
-  return std::nullopt;
+std::optional<Work> Egyfeliatfelillesztse1Click(WindowServices& services, AppState& state) {
+  if (!state.FrameLoaded) {
+    services.ShowMessage("Please open a file!");
+    return std::nullopt;
+  }
+  CaptionParams params;
+  params.font = services.RunFontDialog();
+  services.Canvas().SetFont(params.font);
+  params.text = services.InputBox("Szoveg bekeres", "Szoveg bekeres", "");
+  params.x = ParseInteger(services.InputBox("x bekerese", "x bekerese", ""));
+  params.y = ParseInteger(services.InputBox("y bekerese", "y bekerese", ""));
+  params.video = state.InputFileName;
+  params.expected_header = state.CurrentHeader;
+  params.output = services.EditText(EditField::kEdit5);
+  params.seconds = ParseInteger(services.EditText(EditField::kEdit3));
+  return Work([params](Reporter& reporter) { BurnCaption(params, reporter); });
 }
 
-std::optional<Work> Subfilealillesztse1Click(WindowServices& services, AppState&) {
-  services.ShowMessage("This command is not available yet.");
-  return std::nullopt;
+std::optional<Work> Subfilealillesztse1Click(WindowServices& services, AppState& state) {
+  if (!state.FrameLoaded) {
+    services.ShowMessage("Please open an input file");
+    return std::nullopt;
+  }
+  const std::optional<std::string> subtitles = services.RunOpenDialog();
+  if (!subtitles) return std::nullopt;
+  SubtitleParams params;
+  params.subtitles = *subtitles;
+  params.font = services.RunFontDialog();
+  services.Canvas().SetFont(params.font);
+  params.video = state.InputFileName;
+  params.expected_header = state.CurrentHeader;
+  params.output = services.EditText(EditField::kEdit5);
+  params.seconds = ParseInteger(services.EditText(EditField::kEdit3));
+  return Work([params](Reporter& reporter) { BurnSubtitles(params, reporter); });
 }
 
 }  // namespace aviedit::captions

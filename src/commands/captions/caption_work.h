@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "commands/core/drawing_surface.h"
+#include "commands/core/reporter.h"
+#include "formats/bitmap_header.h"
+
+namespace aviedit::captions {
+
+// One line of text burnt into every frame ("Egy feliat felillesztése").
+struct CaptionParams {
+  std::string video;
+  std::string output;
+  std::string text;  // UTF-8
+  // The text's top-left corner in surface coordinates: x is the frame column, y the frame
+  // row + 80.
+  std::int64_t x = 0;
+  std::int64_t y = 0;
+  std::int64_t seconds = 5;  // the output holds seconds x 25 frames
+  FontSpec font;
+  // The opened video's header, when the window has one: a file that no longer holds that
+  // picture format is refused.
+  std::optional<BitmapHeader> expected_header;
+};
+
+// The captions of a subtitle file burnt into the frames they name ("Sub file alá
+// illesztése"), each centred 20 pixels above the frame's bottom edge.
+struct SubtitleParams {
+  std::string video;
+  std::string subtitles;
+  std::string output;
+  std::int64_t seconds = 5;
+  FontSpec font;
+  std::optional<BitmapHeader> expected_header;
+};
+
+// Write frames 0 .. seconds x 25 - 1 of the video with their captions to the output and
+// end with "Kesz!". Refused before any output exists: a video that is not 24-bit, a length
+// below 0 or beyond the video's frames, an output over an input, a subtitle file that
+// cannot be read, a font size below 1 or above 1000 points.
+void BurnCaption(const CaptionParams& params, Reporter& reporter);
+void BurnSubtitles(const SubtitleParams& params, Reporter& reporter);
+
+// Where a subtitle caption of cx x cy pixels stands in a frame of width x height: centred
+// on the middle column, its bottom edge 20 rows above the frame's bottom edge.
+struct CaptionPlace {
+  std::int64_t x = 0;  // frame column of the text's top-left corner
+  std::int64_t y = 0;  // frame row of the text's top-left corner
+};
+CaptionPlace SubtitlePlace(int width, int height, TextSize extent);
+
+}  // namespace aviedit::captions

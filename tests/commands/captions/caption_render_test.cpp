@@ -1,0 +1,182 @@
+#include "commands/captions/caption_render.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "caption_support.h"
+#include "commands/captions/image_surface.h"
+#include "support/fixtures.h"
+
+namespace aviedit::captions {
+namespace {
+
+using aviedit::testing::FlatFrame;
+using aviedit::testing::PatternFrame;
+using aviedit::testing::PlainCaption;
+using aviedit::testing::SurfaceExtent;
+
+const std::string kHello = "Hello";
+const std::string kLong = "The quick brown fox jumps over the lazy dog, twice over";
+const std::string kHungarian = "\xC5\x91\xC5\xB1\xC3\xA1\xC3\xA9 \xC5\x90\xC5\xB0\xC3\x81\xC3\x89";
+
+FontSpec Font(std::string family, int points, Rgb colour, bool bold = false, bool italic = false,
+              bool underline = false, bool strike_out = false) {
+  FontSpec f;
+  f.family = std::move(family);
+  f.point_size = points;
+  f.colour = colour;
+  f.bold = bold;
+  f.italic = italic;
+  f.underline = underline;
+  f.strike_out = strike_out;
+  return f;
+}
+
+struct Box {
+  int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;  // right and bottom included
+  bool empty() const { return right < 0; }
+};
+
+// The pixels where `after` differs from `before`.
+Box ChangedBox(const FrameBuffer& before, const FrameBuffer& after) {
+  Box box;
+  for (int y = 0; y < before.height(); ++y) {
+    for (int x = 0; x < before.width(); ++x) {
+      if (std::equal(before.pixel(x, y), before.pixel(x, y) + 3, after.pixel(x, y))) continue;
+      box.left = std::min(box.left, x);
+      box.top = std::min(box.top, y);
+      box.right = std::max(box.right, x);
+      box.bottom = std::max(box.bottom, y);
+    }
+  }
+  return box;
+}
+
+// The painter that the work uses draws exactly what the drawing surface gives when the
+// frame is drawn at (0, 80), the text over it and the frame read back: over fonts, styles,
+// colours, texts and positions on every side of the frame and beyond it. The frame is 61
+// pixels wide, so its rows are not a multiple of 4 bytes.
+TEST(CaptionPainter, DrawsWhatTheDrawingSurfaceGives) {
+  const FrameBuffer frame = PatternFrame(61, 37, 3);
+  const std::vector<FontSpec> fonts = {
+      FontSpec{}, Font("DejaVu Serif", 14, {200, 30, 90}, true, true),
+      Font("MS Sans Serif", 8, {255, 255, 255}, false, false, true, true),
+      Font("DejaVu Sans Mono", 20, {0, 255, 0}, false, true)};
+  const std::vector<std::string> texts = {kHello, "Wjgy|{}", kHungarian, kLong, ""};
+  int drawn = 0;
+  for (const FontSpec& font : fonts) {
+    CaptionPainter painter(font);
+    for (const std::string& text : texts) {
+      const TextSize extent = SurfaceExtent(font, text);
+      ASSERT_EQ(painter.TextExtent(text).width, extent.width) << text;
+      ASSERT_EQ(painter.TextExtent(text).height, extent.height) << text;
+      const std::vector<std::pair<int, int>> places = {{10, 90},
+                                                       {0, 80},
+                                                       {-7, 75},
+                                                       {50, 110},
+                                                       {5, 80 + 37 - 4},
+                                                       {-extent.width + 3, 95},
+                                                       {58, 100},
+                                                       {0, 80 - extent.height},
+                                                       {-extent.width, 90},
+                                                       {61, 90},
+                                                       {5, 80 + 37},
+                                                       {-300, 90},
+                                                       {1000000, 90},
+                                                       {5, -1000000}};
+      for (const auto& [x, y] : places) {
+        SCOPED_TRACE(font.family + " " + std::to_string(font.point_size) + " '" + text + "' at " +
+                     std::to_string(x) + "," + std::to_string(y));
+        FrameBuffer fast = frame;
+        painter.Draw(fast, x, y - kFrameTop, text);
+        ASSERT_EQ(fast, PlainCaption(frame, font, x, y, text));
+        if (!(fast == frame)) ++drawn;
+      }
+    }
+  }
+  EXPECT_GT(drawn, 50);  // most places reach the frame: the comparison is not of blanks
+}
+
+// x = 10, y = 90 is frame column 10, row 10: the same as drawing the text straight onto
+// the frame there.
+TEST(CaptionPainter, SurfacePositionIsFramePositionPlus80Rows) {
+  const FrameBuffer frame = FlatFrame(80, 40, 10, 20, 30);
+  const FontSpec font;
+  FrameBuffer captioned = frame;
+  CaptionPainter(font).Draw(captioned, 10, 90 - kFrameTop, kHello);
+
+  ImageSurface direct(80, 40);
+  direct.SetFont(font);
+  direct.DrawPicture(0, 0, frame);
+  direct.DrawText(10, 10, kHello);
+  EXPECT_EQ(captioned, direct.ReadRect(0, 0, 80, 40));
+
+  const TextSize extent = SurfaceExtent(font, kHello);
+  const Box box = ChangedBox(frame, captioned);
+  ASSERT_FALSE(box.empty());
+  EXPECT_GE(box.left, 10);
+  EXPECT_LE(box.left, 12);  // the H's stem stands at the left edge of its cell
+  EXPECT_GE(box.top, 10);
+  EXPECT_LT(box.right, 10 + extent.width);
+  EXPECT_LT(box.bottom, 10 + extent.height);
+}
+
+// The caption is in the font's colour and every other pixel keeps the frame's colour,
+// also between the strokes inside the text's box.
+TEST(CaptionPainter, OnlyGlyphPixelsTakeTheFontColour) {
+  const FrameBuffer frame = PatternFrame(96, 40, 1);
+  const Rgb colour{12, 200, 77};
+  FrameBuffer captioned = frame;
+  CaptionPainter(Font("MS Sans Serif", 12, colour)).Draw(captioned, 4, 8, "Hello ODB");
+  int ink = 0, kept_inside = 0;
+  const Box box = ChangedBox(frame, captioned);
+  for (int y = 0; y < frame.height(); ++y) {
+    for (int x = 0; x < frame.width(); ++x) {
+      const std::uint8_t* p = captioned.pixel(x, y);
+      if (std::equal(p, p + 3, frame.pixel(x, y))) {
+        if (x >= box.left && x <= box.right && y >= box.top && y <= box.bottom) ++kept_inside;
+        continue;
+      }
+      ++ink;
+      ASSERT_EQ(p[0], colour.blue);
+      ASSERT_EQ(p[1], colour.green);
+      ASSERT_EQ(p[2], colour.red);
+    }
+  }
+  EXPECT_GT(ink, 40);
+  EXPECT_GT(kept_inside, ink);  // the counters of O, D and B and the gaps between letters
+}
+
+TEST(CaptionPainter, TextOutsideTheFrameOrEmptyLeavesItAsItWas) {
+  const FrameBuffer frame = PatternFrame(64, 30, 2);
+  const FontSpec font;
+  const TextSize extent = SurfaceExtent(font, kHello);
+  CaptionPainter painter(font);
+  for (const auto& [x, y, text] : std::vector<std::tuple<int, int, std::string>>{
+           {10, 80 - extent.height, kHello},  // wholly above the frame
+           {10, 80 + 30, kHello},             // wholly below it
+           {64, 90, kHello},                  // wholly right of it
+           {10, 90, ""}}) {
+    FrameBuffer captioned = frame;
+    painter.Draw(captioned, x, y - kFrameTop, text);
+    EXPECT_EQ(captioned, frame) << x << "," << y << " '" << text << "'";
+  }
+}
+
+// A text wider than the frame is cut at the right edge, one reaching below the bottom row
+// at the bottom edge: the ink runs up to both edges and nothing else breaks.
+TEST(CaptionPainter, TextIsCutAtTheFrameEdges) {
+  const FrameBuffer frame = FlatFrame(40, 20, 0, 0, 0);
+  FrameBuffer captioned = frame;
+  CaptionPainter(Font("MS Sans Serif", 14, {255, 255, 255})).Draw(captioned, 2, 9, "MMMMMMMMMMMM");
+  const Box box = ChangedBox(frame, captioned);
+  EXPECT_EQ(box.right, 39);
+  EXPECT_EQ(box.bottom, 19);
+}
+
+}  // namespace
+}  // namespace aviedit::captions

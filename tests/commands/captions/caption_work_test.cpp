@@ -1,0 +1,224 @@
+#include "commands/captions/caption_work.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include "caption_support.h"
+#include "formats/errors.h"
+#include "support/ffmpeg.h"
+#include "support/fixtures.h"
+
+namespace aviedit::captions {
+namespace {
+
+using namespace aviedit::testing;
+
+std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+std::set<std::string> FilesIn(const TempDir& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+TEST(SubtitlePlace, CentredTwentyRowsAboveTheBottom) {
+  struct Case {
+    int width, height;
+    TextSize extent;
+    std::int64_t x, y;
+  };
+  for (const Case& c : std::vector<Case>{{320, 240, {100, 13}, 110, 207},
+                                         {61, 37, {11, 11}, 25, 6},
+                                         {40, 20, {101, 11}, -30, -11},
+                                         {64, 48, {0, 13}, 32, 15}}) {
+    const CaptionPlace place = SubtitlePlace(c.width, c.height, c.extent);
+    EXPECT_EQ(place.x, c.x) << c.width << " " << c.extent.width;
+    EXPECT_EQ(place.y, c.y) << c.height << " " << c.extent.height;
+  }
+}
+
+// A frame width of 62 stores rows padded to 4 bytes; ffmpeg reads the output as we do.
+TEST(BurnCaption, WritesEveryFrameWithTheCaption) {
+  TempDir dir;
+  WritePatternVideo(dir / "in.avi", 62, 30, 30);
+  CaptionParams params;
+  params.video = dir / "in.avi";
+  params.output = dir / "out.avi";
+  params.text = "Hi there";
+  params.x = 10;
+  params.y = 90;
+  params.seconds = 1;
+  params.font.colour = {255, 40, 0};
+  RecordingReporter reporter;
+  BurnCaption(params, reporter);
+  EXPECT_EQ(reporter.messages(), "Kesz!");
+  EXPECT_EQ(reporter.maximum(), 25);
+  EXPECT_EQ(reporter.position(), 25);
+
+  const std::vector<FrameBuffer> frames = ReadFrames(params.output);
+  ASSERT_EQ(frames.size(), 25u);
+  for (int i = 0; i < 25; ++i) {
+    const FrameBuffer input = PatternFrame(62, 30, i);
+    ASSERT_EQ(frames[i], PlainCaption(input, params.font, 10, 90, params.text)) << "frame " << i;
+    ASSERT_FALSE(frames[i] == input);
+  }
+  EXPECT_EQ(FfprobeComplaints(params.output), "");
+  EXPECT_EQ(DecodeWithFfmpeg(params.output, 62, 30), frames);
+  EXPECT_EQ(FilesIn(dir), (std::set<std::string>{"in.avi", "out.avi"}));
+}
+
+TEST(BurnCaption, ZeroSecondsWritesAVideoOfNoFrames) {
+  TempDir dir;
+  WritePatternVideo(dir / "in.avi", 32, 16, 3);
+  CaptionParams params;
+  params.video = dir / "in.avi";
+  params.output = dir / "out.avi";
+  params.text = "x";
+  params.seconds = 0;
+  RecordingReporter reporter;
+  BurnCaption(params, reporter);
+  EXPECT_EQ(reporter.messages(), "Kesz!");
+  EXPECT_EQ(AviReader(params.output).frame_count(), 0);
+}
+
+TEST(BurnSubtitles, CaptionsTheFramesEachLineCovers) {
+  TempDir dir;
+  const int w = 120, h = 48;
+  WritePatternVideo(dir / "in.avi", w, h, 130);
+  WriteAll(dir / "film.sub", Bytes("{0}{49}Hello\r\n{75}{99}World\r\n"));
+  SubtitleParams params;
+  params.video = dir / "in.avi";
+  params.subtitles = dir / "film.sub";
+  params.output = dir / "out.avi";
+  params.seconds = 5;
+  params.font.colour = {250, 250, 250};
+  RecordingReporter reporter;
+  BurnSubtitles(params, reporter);
+  EXPECT_EQ(reporter.messages(), "Kesz!");
+
+  const std::vector<FrameBuffer> frames = ReadFrames(params.output);
+  ASSERT_EQ(frames.size(), 125u);
+  for (int i = 0; i < 125; ++i) {
+    const FrameBuffer input = PatternFrame(w, h, i);
+    const std::string text = i <= 49 ? "Hello" : (i >= 75 && i <= 99 ? "World" : "");
+    if (text.empty()) {
+      ASSERT_EQ(frames[i], input) << "frame " << i;
+      continue;
+    }
+    const TextSize extent = SurfaceExtent(params.font, text);
+    ASSERT_EQ(frames[i], PlainCaption(input, params.font, w / 2 - extent.width / 2,
+                                      h + 60 - extent.height, text))
+        << "frame " << i;
+    ASSERT_FALSE(frames[i] == input) << "frame " << i;
+  }
+  EXPECT_EQ(FfprobeComplaints(params.output), "");
+  EXPECT_EQ(DecodeWithFfmpeg(params.output, w, h), frames);
+}
+
+// Every refusal comes before any output exists: a file already under the output's name
+// stays as it was, nothing else appears, and there is no "Kesz!".
+TEST(CaptionWork, RefusalsLeaveNoOutput) {
+  struct Refusal {
+    const char* name;
+    std::function<void(CaptionParams&, SubtitleParams&, const TempDir&)> change;
+    bool subtitles;
+    const char* message;
+  };
+  const std::vector<Refusal> refusals = {
+      {"negative_length", [](auto& c, auto&, auto&) { c.seconds = -1; }, false,
+       "The output length cannot be negative: -1 seconds"},
+      {"negative_subtitle_length", [](auto&, auto& s, auto&) { s.seconds = -3; }, true,
+       "cannot be negative"},
+      {"length_beyond_the_video", [](auto& c, auto&, auto&) { c.seconds = 2; }, false,
+       "runs past the end of the video (30 frames)"},
+      {"huge_length", [](auto&, auto& s, auto&) { s.seconds = 1LL << 62; }, true,
+       "runs past the end"},
+      {"output_over_the_video", [](auto& c, auto&, auto&) { c.output = c.video; }, false, ""},
+      {"output_over_the_subtitles", [](auto&, auto& s, auto&) { s.output = s.subtitles; }, true,
+       ""},
+      {"subtitle_file_missing",
+       [](auto&, auto& s, const TempDir& d) { s.subtitles = d / "missing.sub"; }, true,
+       "File not found"},
+      {"video_changed_since_opened",
+       [](auto& c, auto&, auto&) { c.expected_header = VideoHeader(64, 30); }, false,
+       "The video has changed since it was opened"},
+      {"video_changed_for_subtitles",
+       [](auto&, auto& s, auto&) { s.expected_header = VideoHeader(62, 31); }, true,
+       "The video has changed since it was opened"},
+      {"font_size_zero", [](auto& c, auto&, auto&) { c.font.point_size = 0; }, false,
+       "The font size must be from 1 to 1000 points"},
+      {"not_a_video",
+       [](auto& c, auto&, const TempDir& d) {
+         WriteAll(d / "in.avi", Bytes("just some text, not a RIFF file"));
+         c.video = d / "in.avi";
+       },
+       false, "Nem Avi file!"},
+  };
+  for (const Refusal& refusal : refusals) {
+    SCOPED_TRACE(refusal.name);
+    TempDir dir;
+    WritePatternVideo(dir / "in.avi", 62, 30, 30);
+    WriteAll(dir / "film.sub", Bytes("{0}{99}Text"));
+    WriteAll(dir / "out.avi", Bytes("an earlier output"));
+    CaptionParams caption;
+    caption.video = dir / "in.avi";
+    caption.output = dir / "out.avi";
+    caption.text = "Text";
+    caption.x = 5;
+    caption.y = 90;
+    caption.seconds = 1;
+    SubtitleParams subtitles;
+    subtitles.video = dir / "in.avi";
+    subtitles.subtitles = dir / "film.sub";
+    subtitles.output = dir / "out.avi";
+    subtitles.seconds = 1;
+    refusal.change(caption, subtitles, dir);
+    const std::set<std::string> before = FilesIn(dir);
+    const std::vector<std::uint8_t> video = ReadAll(dir / "in.avi");
+    const std::vector<std::uint8_t> subtitle_file = ReadAll(dir / "film.sub");
+
+    RecordingReporter reporter;
+    try {
+      if (refusal.subtitles) {
+        BurnSubtitles(subtitles, reporter);
+      } else {
+        BurnCaption(caption, reporter);
+      }
+      ADD_FAILURE() << "not refused";
+    } catch (const Error& e) {
+      EXPECT_NE(std::string(e.what()).find(refusal.message), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(reporter.messages(), "");
+    EXPECT_EQ(FilesIn(dir), before);
+    EXPECT_EQ(ReadAll(dir / "out.avi"), Bytes("an earlier output"));
+    EXPECT_EQ(ReadAll(dir / "in.avi"), video);
+    EXPECT_EQ(ReadAll(dir / "film.sub"), subtitle_file);
+  }
+}
+
+TEST(CaptionWork, AStopRequestWritesNothing) {
+  TempDir dir;
+  WritePatternVideo(dir / "in.avi", 32, 16, 30);
+  CaptionParams params;
+  params.video = dir / "in.avi";
+  params.output = dir / "out.avi";
+  params.text = "x";
+  params.seconds = 1;
+  std::stop_source stop;
+  stop.request_stop();
+  RecordingReporter reporter(stop.get_token());
+  EXPECT_THROW(BurnCaption(params, reporter), Cancelled);
+  EXPECT_EQ(reporter.messages(), "");
+  EXPECT_EQ(FilesIn(dir), (std::set<std::string>{"in.avi"}));
+}
+
+}  // namespace
+}  // namespace aviedit::captions

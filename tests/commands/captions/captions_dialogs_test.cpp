@@ -1,0 +1,145 @@
+#include "commands/captions/captions_dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "caption_support.h"
+#include "formats/errors.h"
+#include "support/fixtures.h"
+#include "support/scripted_services.h"
+
+namespace aviedit::captions {
+namespace {
+
+using namespace aviedit::testing;
+
+std::vector<std::string> Titles(const ScriptedServices& services) {
+  std::vector<std::string> titles;
+  for (const auto& box : services.input_boxes) {
+    EXPECT_EQ(box.prompt, box.title);
+    EXPECT_EQ(box.default_text, "");
+    titles.push_back(box.title);
+  }
+  return titles;
+}
+
+class CaptionDialogs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WritePatternVideo(dir_ / "in.avi", 64, 32, 30);
+    state_.InputFileName = dir_ / "in.avi";
+    state_.FrameLoaded = true;
+    state_.CurrentHeader = AviReader(dir_ / "in.avi").header();
+    services_.edits[EditField::kEdit3] = "1";
+    services_.edits[EditField::kEdit5] = dir_ / "captioned.avi";
+    font_.family = "DejaVu Serif";
+    font_.point_size = 10;
+    font_.colour = {255, 0, 0};
+    services_.font_answers.push_back(font_);
+  }
+
+  TempDir dir_;
+  AppState state_;
+  ScriptedServices services_;
+  FontSpec font_;
+};
+
+TEST_F(CaptionDialogs, NoVideoOpenAsksNothing) {
+  state_.FrameLoaded = false;
+  EXPECT_FALSE(Egyfeliatfelillesztse1Click(services_, state_));
+  EXPECT_EQ(services_.messages, std::vector<std::string>{"Please open a file!"});
+  EXPECT_FALSE(Subfilealillesztse1Click(services_, state_));
+  EXPECT_EQ(services_.messages,
+            (std::vector<std::string>{"Please open a file!", "Please open an input file"}));
+  EXPECT_TRUE(services_.input_boxes.empty());
+  EXPECT_EQ(services_.font_answers.size(), 1u);  // the font dialog was not shown
+}
+
+// The font, then the text, x and y (surface positions: y 90 is frame row 10); the output
+// is named by Edit5 and is 25 x Edit3 frames long.
+TEST_F(CaptionDialogs, CaptionAsksFontTextXYThenWritesEdit5) {
+  services_.input_answers = {"Felirat", "10", "90"};
+  const std::optional<Work> work = Egyfeliatfelillesztse1Click(services_, state_);
+  ASSERT_TRUE(work);
+  EXPECT_EQ(Titles(services_),
+            (std::vector<std::string>{"Szoveg bekeres", "x bekerese", "y bekerese"}));
+  EXPECT_TRUE(services_.font_answers.empty());
+  EXPECT_EQ(services_.canvas.font(), font_);
+  EXPECT_TRUE(services_.messages.empty());
+
+  RecordingReporter reporter;
+  (*work)(reporter);
+  EXPECT_EQ(reporter.messages(), "Kesz!");
+  const std::vector<FrameBuffer> frames = ReadFrames(dir_ / "captioned.avi");
+  ASSERT_EQ(frames.size(), 25u);
+  for (int i = 0; i < 25; ++i) {
+    ASSERT_EQ(frames[i], PlainCaption(PatternFrame(64, 32, i), font_, 10, 90, "Felirat"));
+  }
+}
+
+TEST_F(CaptionDialogs, NumbersThatDoNotParseEndTheCaption) {
+  const std::vector<std::vector<std::string>> answers = {
+      {"Text", "abc", "90"}, {"Text", "10"}, {"Text", "10", "9 0"}};
+  for (const auto& answer : answers) {
+    services_.input_answers = {answer.begin(), answer.end()};
+    EXPECT_THROW(Egyfeliatfelillesztse1Click(services_, state_), NumberError);
+  }
+  services_.input_answers = {"Text", "10", "90"};
+  services_.edits[EditField::kEdit3] = "five";
+  try {
+    Egyfeliatfelillesztse1Click(services_, state_);
+    FAIL() << "Edit3 was taken as a number";
+  } catch (const NumberError& e) {
+    EXPECT_STREQ(e.what(), "'five' is not a valid integer value");
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "captioned.avi"));
+}
+
+TEST_F(CaptionDialogs, SubtitlesCancelledOpenDialogEndsQuietly) {
+  services_.open_answers.push_back(std::nullopt);
+  EXPECT_FALSE(Subfilealillesztse1Click(services_, state_));
+  EXPECT_TRUE(services_.messages.empty());
+  EXPECT_EQ(services_.font_answers.size(), 1u);
+}
+
+TEST_F(CaptionDialogs, SubtitlesAskFileThenFontThenWriteEdit5) {
+  WriteAll(dir_ / "film.sub", {'{', '3', '}', '{', '9', '}', 'S', 'u', 'b'});
+  services_.open_answers.push_back(dir_ / "film.sub");
+  const std::optional<Work> work = Subfilealillesztse1Click(services_, state_);
+  ASSERT_TRUE(work);
+  EXPECT_TRUE(services_.open_answers.empty());
+  EXPECT_TRUE(services_.font_answers.empty());
+  EXPECT_TRUE(services_.input_boxes.empty());
+
+  RecordingReporter reporter;
+  (*work)(reporter);
+  EXPECT_EQ(reporter.messages(), "Kesz!");
+  const std::vector<FrameBuffer> frames = ReadFrames(dir_ / "captioned.avi");
+  ASSERT_EQ(frames.size(), 25u);
+  const TextSize extent = SurfaceExtent(font_, "Sub");
+  for (int i = 0; i < 25; ++i) {
+    const FrameBuffer input = PatternFrame(64, 32, i);
+    const FrameBuffer expected =
+        (i >= 3 && i <= 9)
+            ? PlainCaption(input, font_, 32 - extent.width / 2, 32 + 60 - extent.height, "Sub")
+            : input;
+    ASSERT_EQ(frames[i], expected) << "frame " << i;
+  }
+}
+
+// The opened video replaced by another picture format after it was opened.
+TEST_F(CaptionDialogs, VideoReplacedSinceOpenedIsRefused) {
+  services_.input_answers = {"Text", "10", "90"};
+  const std::optional<Work> work = Egyfeliatfelillesztse1Click(services_, state_);
+  ASSERT_TRUE(work);
+  WritePatternVideo(dir_ / "in.avi", 32, 32, 30);
+  RecordingReporter reporter;
+  EXPECT_THROW((*work)(reporter), Error);
+  EXPECT_EQ(reporter.messages(), "");
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "captioned.avi"));
+}
+
+}  // namespace
+}  // namespace aviedit::captions

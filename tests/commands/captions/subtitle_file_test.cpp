@@ -1,0 +1,169 @@
+#include "commands/captions/subtitle_file.h"
+
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "formats/errors.h"
+#include "support/fixtures.h"
+
+namespace aviedit::captions {
+namespace {
+
+using aviedit::testing::TempDir;
+
+SubtitleFile ParseText(const std::string& text) {
+  return SubtitleFile::Parse({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+}
+
+struct SubtitleCase {
+  const char* name;
+  std::string file;
+  std::vector<std::pair<std::int64_t, std::string>> captions;  // frame, its caption
+};
+
+class SubtitleFormat : public ::testing::TestWithParam<SubtitleCase> {};
+
+TEST_P(SubtitleFormat, GivesEachFrameItsCaption) {
+  const SubtitleFile file = ParseText(GetParam().file);
+  for (const auto& [frame, caption] : GetParam().captions) {
+    EXPECT_EQ(file.SubtitleForFrame(frame), caption) << "frame " << frame;
+  }
+}
+
+constexpr std::int64_t kLastFrame = std::numeric_limits<std::int32_t>::max();
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SubtitleFormat,
+    ::testing::Values(
+        SubtitleCase{"crlf_lines",
+                     "{0}{49}Hello\r\n{75}{99}World\r\n",
+                     {{0, "Hello"},
+                      {49, "Hello"},
+                      {50, ""},
+                      {74, ""},
+                      {75, "World"},
+                      {99, "World"},
+                      {100, ""}}},
+        SubtitleCase{"first_covering_line_wins",
+                     "{0}{20}First\r\n{10}{30}Second\r\n",
+                     {{10, "First"}, {20, "First"}, {21, "Second"}, {31, ""}}},
+        SubtitleCase{
+            "blank_before_a_field", "{ 10}{ 20}Text", {{9, ""}, {10, "Text"}, {20, "Text"}}},
+        SubtitleCase{"end_without_closing_brace_covers_nothing_later",
+                     "{10}{20\r\n{0}{99}Next",
+                     {{10, "Next"}, {15, "Next"}, {20, "Next"}}},
+        SubtitleCase{"no_closing_brace_text_behind_split", "{0}{Text", {{0, "Text"}, {1, ""}}},
+        SubtitleCase{"header_and_title_lines_ignored",
+                     "MicroDVD subtitles\r\n\r\njunk before{3}{4}Three\r\nA title line\r\n\r\n"
+                     "{5}{6}Five",
+                     {{3, "Three"}, {4, "Three"}, {5, "Five"}, {7, ""}}},
+        SubtitleCase{"braces_and_bars_drawn_as_text",
+                     "{100}{150}{y:i}Text|two",
+                     {{99, ""}, {100, "{y:i}Text|two"}, {150, "{y:i}Text|two"}}},
+        SubtitleCase{"lf_line_ends", "{0}{9}A\n{10}{19}B\n", {{5, "A"}, {15, "B"}, {20, ""}}},
+        SubtitleCase{"cr_line_ends", "{0}{9}A\r{10}{19}B\r", {{5, "A"}, {15, "B"}}},
+        SubtitleCase{"lf_cr_is_two_line_ends", "{0}{9}A\n\r{10}{19}B", {{5, "A"}, {15, "B"}}},
+        SubtitleCase{"empty_file", "", {{0, ""}, {1, ""}}},
+        SubtitleCase{"no_opening_brace", "no captions here\r\n}}\r\n", {{0, ""}}},
+        SubtitleCase{"hexadecimal_fields",
+                     "{$A}{0x14}Hex\r\n{x1e}{X28}More",
+                     {{9, ""}, {10, "Hex"}, {20, "Hex"}, {21, ""}, {30, "More"}, {40, "More"}}},
+        SubtitleCase{"signed_fields", "{-5}{+3}Signed", {{0, "Signed"}, {3, "Signed"}, {4, ""}}},
+        SubtitleCase{"digits_up_to_the_first_other_character",
+                     "{12ab}{15.9}Cut\r\n{$1g}{$2z}Hex",
+                     {{1, "Hex"}, {2, "Hex"}, {11, ""}, {12, "Cut"}, {15, "Cut"}, {16, ""}}},
+        SubtitleCase{"field_without_digits_is_zero", "{abc}{}Zero", {{0, "Zero"}, {1, ""}}},
+        SubtitleCase{"fields_beyond_32_bits_do_not_wrap",
+                     "{4294967296}{4294967306}Wrap\r\n{0}{99999999999999999999}Long",
+                     {{0, "Long"}, {5, "Long"}, {kLastFrame, "Long"}}},
+        SubtitleCase{
+            "character_26_ends_the_file", "{10}{20}A\r\n\x1a{0}{99}B", {{5, ""}, {10, "A"}}},
+        SubtitleCase{"opening_brace_of_first_line_taken_once", "{{1}{5}X", {{1, "X"}, {0, ""}}}),
+    [](const ::testing::TestParamInfo<SubtitleCase>& info) { return info.param.name; });
+
+TEST(SubtitleFormat, FieldValues) {
+  const std::vector<std::pair<std::string, std::int64_t>> fields = {
+      {"", 0},
+      {"  42", 42},
+      {"\t7", 7},
+      {"-12", -12},
+      {"+$ff", 255},
+      {"0x1F", 31},
+      {"X10", 16},
+      {"0", 0},
+      {"0xg", 0},
+      {"- 5", 0},
+      {"007", 7},
+      {"12 34", 12},
+      {"$", 0},
+      {"-0x10", -16},
+      {"99999999999999999999", 1LL << 40},
+      {"-99999999999999999999", -(1LL << 40)}};
+  for (const auto& [field, value] : fields) {
+    EXPECT_EQ(SubtitleFieldValue(field), value) << "'" << field << "'";
+  }
+}
+
+TEST(SubtitleEncoding, Utf8AndWindows1250GiveTheSameLetters) {
+  const std::string letters = "\xC5\x91 \xC5\xB1 \xC3\xA1 \xC3\xA9 \xC5\x90\xC5\xB0";  // ő ű á é ŐŰ
+  EXPECT_EQ(ParseText("{0}{9}" + letters + "\r\n").SubtitleForFrame(0), letters);
+  EXPECT_EQ(ParseText("{0}{9}\xF5 \xFB \xE1 \xE9 \xD5\xDB\r\n").SubtitleForFrame(0), letters);
+  // A byte-order mark stands before the first "{" and is ignored with it.
+  EXPECT_EQ(ParseText("\xEF\xBB\xBF{0}{9}\xC3\xA9").SubtitleForFrame(0), "\xC3\xA9");
+}
+
+TEST(SubtitleEncoding, OneInvalidSequenceMakesTheWholeFileWindows1250) {
+  // C3 A9 would be "é" in UTF-8, but the ő (F5) of the first line is not UTF-8: the file
+  // is Windows-1250, where C3 A9 is "Ă©".
+  const SubtitleFile file = ParseText("{0}{9}\xF5\r\n{10}{19}\xC3\xA9");
+  EXPECT_EQ(file.SubtitleForFrame(0), "\xC5\x91");
+  EXPECT_EQ(file.SubtitleForFrame(10), "\xC4\x82\xC2\xA9");
+  // Overlong forms and surrogates are not UTF-8 either.
+  EXPECT_EQ(SubtitleTextToUtf8("\xC0\xAF"), "\xC5\x94\xC5\xBB");
+  EXPECT_EQ(SubtitleTextToUtf8("\xED\xA0\x80"), "\xC3\xAD\xC2\xA0\xE2\x82\xAC");
+  EXPECT_EQ(SubtitleTextToUtf8("\xF0\x9F\x98\x80"), "\xF0\x9F\x98\x80");
+}
+
+// The Windows-1250 table against the system's own converter, byte by byte.
+TEST(SubtitleEncoding, Windows1250TableMatchesIconv) {
+  iconv_t converter = iconv_open("UTF-8", "CP1250");
+  ASSERT_NE(converter, reinterpret_cast<iconv_t>(-1));
+  for (int b = 0x80; b <= 0xFF; ++b) {
+    // A lone byte from 0x80 up is never valid UTF-8, so it is read as Windows-1250.
+    char in[1] = {static_cast<char>(b)};
+    char out[8] = {};
+    char* in_at = in;
+    char* out_at = out;
+    std::size_t in_left = 1, out_left = sizeof out;
+    iconv(converter, nullptr, nullptr, nullptr, nullptr);
+    const bool known = iconv(converter, &in_at, &in_left, &out_at, &out_left) != std::size_t(-1);
+    const std::string expected = known ? std::string(out, out_at) : "\xEF\xBF\xBD";
+    EXPECT_EQ(SubtitleTextToUtf8(std::string(1, static_cast<char>(b))), expected)
+        << "byte " << std::hex << b;
+  }
+  iconv_close(converter);
+}
+
+TEST(SubtitleFile, ReadFromDiskAndLookedUpAfresh) {
+  TempDir dir;
+  aviedit::testing::WriteAll(dir / "film.sub", {'{', '2', '}', '{', '4', '}', 'H', 'i'});
+  EXPECT_EQ(SubtitleFile::Read(dir / "film.sub").lines(),
+            (std::vector<SubtitleLine>{{2, 4, "Hi"}}));
+  EXPECT_EQ(SubtitleForFrame(3, dir / "film.sub"), "Hi");
+  EXPECT_EQ(SubtitleForFrame(5, dir / "film.sub"), "");
+  try {
+    SubtitleFile::Read(dir / "missing.sub");
+    FAIL() << "a missing file was read";
+  } catch (const Error& e) {
+    EXPECT_NE(std::string(e.what()).find("File not found"), std::string::npos) << e.what();
+  }
+}
+
+}  // namespace
+}  // namespace aviedit::captions
