@@ -1,3 +1,226 @@
-// Kernel micro-benchmarks (filled in with the kernels).
+// Kernel micro-benchmarks: time per frame and pixels per second for every kernel over
+// 640 x 480 and 1920 x 1080 pictures, with a plain copy of the same frame bytes measured in
+// the same run as the yardstick. After the table the run prints the ratios that the kernels
+// are held to: the box filter's cost must not grow with its radius (radius 50 at most 1.5
+// times radius 1), it must beat the direct box by at least 20 times at radius 5, and the
+// byte-wise kernels must cost at most 4 times the copy of the frame they write.
 #include <benchmark/benchmark.h>
-BENCHMARK_MAIN();
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "kernels/kernels.h"
+#include "kernels/round_half_even.h"
+
+namespace {
+
+using aviedit::BitmapHeader;
+using aviedit::FrameBuffer;
+
+struct Size {
+  int width;
+  int height;
+};
+constexpr Size kSizes[] = {{640, 480}, {1920, 1080}};
+
+FrameBuffer RandomFrame(int width, int height, std::uint32_t seed) {
+  std::mt19937 random(seed);
+  FrameBuffer f(width, height);
+  for (std::uint8_t& byte : f.bytes()) byte = static_cast<std::uint8_t>(random());
+  return f;
+}
+
+BitmapHeader HeaderOf(int width, int height) {
+  BitmapHeader h;
+  h.biSize = 40;
+  h.biWidth = width;
+  h.biHeight = height;
+  h.biPlanes = 1;
+  h.biBitCount = 24;
+  return h;
+}
+
+// The box summed pixel by pixel, (2r + 1)^2 visits for each result pixel, over rows in
+// parallel like the kernels: the method that the running sums replace.
+FrameBuffer DirectBox(const FrameBuffer& in, int radius) {
+  const int w = in.width();
+  const int h = in.height();
+  FrameBuffer out(w, h);
+#pragma omp parallel for schedule(static)
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      std::int64_t n = 0;
+      std::int64_t sum[3] = {0, 0, 0};
+      for (int yy = y - radius; yy <= y + radius; ++yy) {
+        if (yy < 0 || yy >= h) continue;
+        const std::uint8_t* row = in.row(yy);
+        for (int xx = x - radius; xx <= x + radius; ++xx) {
+          if (xx < 0 || xx >= w) continue;
+          ++n;
+          sum[0] += row[3 * xx];
+          sum[1] += row[3 * xx + 1];
+          sum[2] += row[3 * xx + 2];
+        }
+      }
+      for (int c = 0; c < 3; ++c) {
+        out.pixel(x, y)[c] = static_cast<std::uint8_t>(aviedit::RoundHalfEvenQuotient(sum[c], n));
+      }
+    }
+  }
+  return out;
+}
+
+// "name/WxH", the name of one benchmark run.
+std::string RunName(const std::string& name, const Size& size) {
+  char buffer[128];
+  std::snprintf(buffer, sizeof buffer, "%s/%dx%d", name.c_str(), size.width, size.height);
+  return buffer;
+}
+
+template <typename Work>
+void Register(const std::string& name, Work work) {
+  for (const Size& size : kSizes) {
+    const std::string full = RunName(name, size);
+    benchmark::RegisterBenchmark(
+        full.c_str(),
+        [size, work](benchmark::State& state) {
+          const FrameBuffer first = RandomFrame(size.width, size.height, 1);
+          const FrameBuffer second = RandomFrame(size.width, size.height, 2);
+          const BitmapHeader header = HeaderOf(size.width, size.height);
+          for (auto _ : state) {
+            FrameBuffer result = work(first, second, header);
+            benchmark::DoNotOptimize(result.bytes().data());
+            benchmark::ClobberMemory();
+          }
+          const auto pixels = static_cast<std::int64_t>(size.width) * size.height;
+          state.SetItemsProcessed(state.iterations() * pixels);
+          state.SetBytesProcessed(state.iterations() * pixels * 3);
+        })
+        ->UseRealTime()
+        ->Unit(benchmark::kMicrosecond);
+  }
+}
+
+void RegisterAll() {
+  // The yardstick: the frame's bytes copied into a frame that already exists.
+  for (const Size& size : kSizes) {
+    const std::string full = RunName("Memcpy", size);
+    benchmark::RegisterBenchmark(
+        full.c_str(),
+        [size](benchmark::State& state) {
+          const FrameBuffer source = RandomFrame(size.width, size.height, 1);
+          FrameBuffer target(size.width, size.height);
+          for (auto _ : state) {
+            std::memcpy(target.bytes().data(), source.bytes().data(), source.size_bytes());
+            benchmark::DoNotOptimize(target.bytes().data());
+            benchmark::ClobberMemory();
+          }
+          const auto pixels = static_cast<std::int64_t>(size.width) * size.height;
+          state.SetItemsProcessed(state.iterations() * pixels);
+          state.SetBytesProcessed(state.iterations() * pixels * 3);
+        })
+        ->UseRealTime()
+        ->Unit(benchmark::kMicrosecond);
+  }
+  // A copy into a new frame, as a kernel makes one: allocation included.
+  Register("CopyToNewFrame", [](const FrameBuffer& a, const FrameBuffer&, const BitmapHeader&) {
+    return FrameBuffer(a);
+  });
+  Register("Blend", [](const FrameBuffer& a, const FrameBuffer& b, const BitmapHeader& h) {
+    return aviedit::BlendFrames(a, b, h, 125, 62);
+  });
+  Register("Hue", [](const FrameBuffer& a, const FrameBuffer&, const BitmapHeader& h) {
+    return aviedit::HueFrame(a, h, 125, 63, 100);
+  });
+  Register("Gray", [](const FrameBuffer& a, const FrameBuffer&, const BitmapHeader& h) {
+    return aviedit::GrayFrame(a, h, 10);
+  });
+  Register("Edge", [](const FrameBuffer& a, const FrameBuffer&, const BitmapHeader& h) {
+    return aviedit::EdgeFrame(a, h, 200);
+  });
+  Register("Rotate", [](const FrameBuffer& a, const FrameBuffer&, const BitmapHeader& h) {
+    return aviedit::RotateFrame(a, h, h.biWidth / 2, h.biHeight / 2, 0.7);
+  });
+  struct Box {
+    const char* name;
+    int radius;
+  };
+  for (const Box box : {Box{"Box/r1", 1}, Box{"Box/r5", 5}, Box{"Box/r50", 50}}) {
+    Register(box.name, [radius = box.radius](const FrameBuffer& a, const FrameBuffer&,
+                                             const BitmapHeader& h) {
+      return aviedit::LinearFilterFrame(a, h, radius);
+    });
+  }
+  Register("DirectBox/r5", [](const FrameBuffer& a, const FrameBuffer&, const BitmapHeader&) {
+    return DirectBox(a, 5);
+  });
+  // Enlarged by a factor of 1.25 and reduced to two thirds: the result's pixels are counted.
+  Register("Resize/up", [](const FrameBuffer& a, const FrameBuffer&, const BitmapHeader& h) {
+    BitmapHeader out;
+    return aviedit::ResizeFrame(a, h, h.biWidth * 5 / 4, h.biHeight * 5 / 4, out);
+  });
+  Register("Resize/down", [](const FrameBuffer& a, const FrameBuffer&, const BitmapHeader& h) {
+    BitmapHeader out;
+    return aviedit::ResizeFrame(a, h, h.biWidth * 2 / 3, h.biHeight * 2 / 3, out);
+  });
+}
+
+// Keeps the time per iteration of every run for the ratios printed after the table.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
+        // Names end in "/real_time"; the ratios look runs up by name and size only.
+        std::string name = run.benchmark_name();
+        const std::size_t suffix = name.find("/real_time");
+        if (suffix != std::string::npos) name.erase(suffix);
+        nanoseconds_[name] = run.real_accumulated_time * 1e9 / static_cast<double>(run.iterations);
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  void PrintRatios() const {
+    std::printf("\nRatios (target in brackets)\n");
+    for (const Size& size : kSizes) {
+      auto ratio = [&](const std::string& a, const std::string& b, const char* target, bool at_most,
+                       double limit) {
+        const auto x = nanoseconds_.find(RunName(a, size));
+        const auto y = nanoseconds_.find(RunName(b, size));
+        if (x == nanoseconds_.end() || y == nanoseconds_.end()) return;
+        const double r = x->second / y->second;
+        const bool met = at_most ? r <= limit : r >= limit;
+        std::printf("  %-16s / %-8s %4dx%-4d %8.2f  [%s] %s\n", a.c_str(), b.c_str(), size.width,
+                    size.height, r, target, met ? "met" : "MISSED");
+      };
+      ratio("Box/r50", "Box/r1", "<= 1.5", true, 1.5);
+      ratio("DirectBox/r5", "Box/r5", ">= 20", false, 20);
+      ratio("Blend", "Memcpy", "<= 4", true, 4);
+      ratio("Hue", "Memcpy", "<= 4", true, 4);
+      ratio("Gray", "Memcpy", "<= 4", true, 4);
+      ratio("CopyToNewFrame", "Memcpy", "info", true, 1e9);
+    }
+  }
+
+ private:
+  std::map<std::string, double> nanoseconds_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  RegisterAll();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatios();
+  benchmark::Shutdown();
+  return 0;
+}

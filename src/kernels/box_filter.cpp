@@ -12,6 +12,7 @@ namespace aviedit {
 
 using kernel_detail::CheckedPictureSize;
 using kernel_detail::FastRoundedQuotient;
+using kernel_detail::ThreadsFor;
 
 // The box sums come from two prefix sums, so the cost per pixel is the same for every
 // radius: first, for every byte column, the sum of the rows above each row; then, within a
@@ -34,9 +35,11 @@ FrameBuffer LinearFilterFrame(const FrameBuffer& source, BitmapHeader header, st
   // above[y * stride + j]: the sum of byte j of rows 0 .. y-1; at most 255 * 16384 rows.
   auto above =
       std::make_unique_for_overwrite<std::uint32_t[]>((static_cast<std::size_t>(h) + 1) * stride);
+  const int threads = ThreadsFor(result.size_bytes());
   constexpr std::size_t kSlice = 1024;
   const std::size_t slices = (stride + kSlice - 1) / kSlice;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) \
+    num_threads(std::min <int>(static_cast <int>(slices), threads))
   for (std::size_t slice = 0; slice < slices; ++slice) {
     const std::size_t begin = slice * kSlice;
     const std::size_t end = std::min(stride, begin + kSlice);
@@ -58,7 +61,7 @@ FrameBuffer LinearFilterFrame(const FrameBuffer& source, BitmapHeader header, st
         static_cast<int>(std::min<std::int64_t>(w, x + r + 1));
   }
 
-#pragma omp parallel
+#pragma omp parallel num_threads(threads)
   {
     // left[x * 3 + c]: the sum of colour c over columns 0 .. x-1 of the box's rows.
     std::vector<std::uint64_t> left((static_cast<std::size_t>(w) + 1) * 3);
@@ -72,11 +75,17 @@ FrameBuffer LinearFilterFrame(const FrameBuffer& source, BitmapHeader header, st
       left[0] = left[1] = left[2] = 0;
       for (std::size_t j = 0; j < stride; ++j) left[j + 3] = left[j] + (lower[j] - upper[j]);
       std::uint8_t* out = result.row(y);
+      std::int64_t last_n = 0;
+      double inverse = 0;
       for (int x = 0; x < w; ++x) {
         const auto a = static_cast<std::size_t>(first_column[static_cast<std::size_t>(x)]) * 3;
         const auto b = static_cast<std::size_t>(end_column[static_cast<std::size_t>(x)]) * 3;
         const std::int64_t n = rows * static_cast<std::int64_t>((b - a) / 3);
-        const double inverse = 1.0 / static_cast<double>(2 * n);
+        // The count changes only near the left and right edges.
+        if (n != last_n) {
+          last_n = n;
+          inverse = 1.0 / static_cast<double>(2 * n);
+        }
         for (std::size_t c = 0; c < 3; ++c) {
           const auto sum = static_cast<std::int64_t>(left[b + c] - left[a + c]);
           out[3 * static_cast<std::size_t>(x) + c] =

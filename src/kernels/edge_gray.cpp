@@ -8,6 +8,7 @@
 namespace aviedit {
 
 using kernel_detail::CheckedPictureSize;
+using kernel_detail::ThreadsFor;
 
 namespace {
 
@@ -29,17 +30,27 @@ FrameBuffer EdgeFrame(const FrameBuffer& source, BitmapHeader header, std::int32
   const std::int64_t limit = threshold <= 0 ? 0 : std::int64_t{threshold} * std::int64_t{threshold};
   const int w = size.width;
   const int h = size.height;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) num_threads(ThreadsFor(result.size_bytes()))
   for (int y = 0; y < h; ++y) {
     const std::uint8_t* row = source.row(y);
     // The bottom row has no pixel below: it is compared with itself (distance 0), and so
     // is the rightmost column with the pixel to its right.
     const std::uint8_t* below = y + 1 < h ? source.row(y + 1) : row;
     std::uint8_t* out = result.row(y);
-    for (int x = 0; x < w; ++x) {
+    // Both distances are taken without a branch: the second one only matters when the
+    // first is below the threshold, and taking it anyway changes no result.
+    for (int x = 0; x + 1 < w; ++x) {
       const std::uint8_t* p = row + 3 * x;
-      bool edge = SquaredDistance(p, below + 3 * x) >= limit;
-      if (!edge && x + 1 < w) edge = SquaredDistance(p, p + 3) >= limit;
+      const bool edge =
+          (SquaredDistance(p, below + 3 * x) >= limit) | (SquaredDistance(p, p + 3) >= limit);
+      const std::uint8_t v = edge ? 255 : 0;
+      out[3 * x] = v;
+      out[3 * x + 1] = v;
+      out[3 * x + 2] = v;
+    }
+    if (w > 0) {
+      const int x = w - 1;
+      const bool edge = SquaredDistance(row + 3 * x, below + 3 * x) >= limit;
       const std::uint8_t v = edge ? 255 : 0;
       out[3 * x] = v;
       out[3 * x + 1] = v;
@@ -62,7 +73,7 @@ FrameBuffer GrayFrame(const FrameBuffer& source, BitmapHeader header, std::int32
   }
   FrameBuffer result(size.width, size.height);
   const int w = size.width;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) num_threads(ThreadsFor(result.size_bytes()))
   for (int y = 0; y < size.height; ++y) {
     const std::uint8_t* in = source.row(y);
     std::uint8_t* out = result.row(y);

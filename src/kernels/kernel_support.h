@@ -11,6 +11,11 @@
 // Helpers shared by the kernel sources; not part of the kernels' interface.
 namespace aviedit::kernel_detail {
 
+// How many threads a kernel should share `bytes` bytes of work among: one per 64 KiB, at
+// least one and at most OpenMP's limit. Small pictures stay on the calling thread, and a
+// frame is not spread over more threads than it can keep busy.
+int ThreadsFor(std::size_t bytes);
+
 struct PictureSize {
   int width = 0;
   int height = 0;
@@ -56,11 +61,11 @@ inline std::int64_t FastRoundedQuotient(std::int64_t numerator, std::int64_t den
 inline std::optional<std::int64_t> RoundHalfEvenOfSum(double p, double q) {
   const double d = p + q;
   if (std::fabs(d) < 0x1p24) {
-    const double floor = std::floor(d);
-    const double fraction = d - floor;
-    if (std::fabs(fraction - 0.5) > 0x1p-20) {
-      return static_cast<std::int64_t>(fraction < 0.5 ? floor : floor + 1);
-    }
+    // The floor by truncation (exact below 2^24), without a call into the maths library.
+    auto whole = static_cast<std::int64_t>(d);
+    if (static_cast<double>(whole) > d) --whole;
+    const double fraction = d - static_cast<double>(whole);
+    if (std::fabs(fraction - 0.5) > 0x1p-20) return fraction < 0.5 ? whole : whole + 1;
   }
   const long double exact = static_cast<long double>(p) + static_cast<long double>(q);
   if (!std::isfinite(exact) || std::fabs(exact) > 0x1p62L) return std::nullopt;

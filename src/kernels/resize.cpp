@@ -9,6 +9,7 @@
 namespace aviedit {
 
 using kernel_detail::CheckedPictureSize;
+using kernel_detail::ThreadsFor;
 
 namespace {
 
@@ -45,13 +46,21 @@ inline double Mix(int a, int b, const Sample& s) {
                              static_cast<long double>(b) * static_cast<long double>(s.fraction));
 }
 
-// RoundHalfEven for the non-negative results of the last mix: truncation is the floor.
+// RoundHalfEven for the results of the last mix, which lie in 0 .. 255. The floor is taken
+// through a double, whose conversion to an integer needs no change of the x87 control word;
+// the remainder below is exact, so one correction step makes it the floor of v itself.
 inline std::uint8_t RoundMix(long double v) {
-  const auto whole = static_cast<std::int64_t>(v);
-  const long double fraction = v - static_cast<long double>(whole);
-  std::int64_t rounded = whole;
-  if (fraction > 0.5L || (fraction == 0.5L && (whole & 1) != 0)) ++rounded;
-  return static_cast<std::uint8_t>(rounded);
+  auto whole = static_cast<std::int32_t>(static_cast<double>(v));
+  long double fraction = v - static_cast<long double>(whole);
+  if (fraction < 0) {
+    --whole;
+    fraction += 1;
+  } else if (fraction >= 1) {
+    ++whole;
+    fraction -= 1;
+  }
+  if (fraction > 0.5L || (fraction == 0.5L && (whole & 1) != 0)) ++whole;
+  return static_cast<std::uint8_t>(whole);
 }
 
 }  // namespace
@@ -65,7 +74,7 @@ FrameBuffer ResizeFrame(const FrameBuffer& source, BitmapHeader header, std::int
   const std::vector<Sample> columns = Samples(size.width, new_width);
   const std::vector<Sample> rows = Samples(size.height, new_height);
   FrameBuffer result(new_width, new_height);
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) num_threads(ThreadsFor(result.size_bytes()))
   for (int yo = 0; yo < new_height; ++yo) {
     const Sample& row = rows[static_cast<std::size_t>(yo)];
     const std::uint8_t* upper = source.row(row.near);

@@ -9,6 +9,7 @@
 namespace aviedit {
 
 using kernel_detail::CheckedPictureSize;
+using kernel_detail::ThreadsFor;
 
 namespace {
 
@@ -45,7 +46,7 @@ FrameBuffer RotateFrame(const FrameBuffer& source, BitmapHeader header, std::int
   }
   const std::uint8_t* corner = source.pixel(0, 0);
 
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) num_threads(ThreadsFor(result.size_bytes()))
   for (int y = 0; y < h; ++y) {
     const std::int64_t dy = std::int64_t{y} - cy;
     const double minus_row_s = -HeldProduct(dy, s);

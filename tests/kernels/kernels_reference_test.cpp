@@ -216,6 +216,7 @@ TEST_P(KernelsMatchDirectRules, Blend) {
   struct Weights {
     int total, index;
   };
+  // Fractions that reduce to a total of 128 or less, and some that do not.
   const Weights cases[] = {{1, 0},
                            {1, 1},
                            {2, 1},
@@ -225,6 +226,13 @@ TEST_P(KernelsMatchDirectRules, Blend) {
                            {125, 62},
                            {125, 124},
                            {75, 37},
+                           {128, 1},
+                           {128, 127},
+                           {256, 2},
+                           {200, 100},
+                           {129, 1},
+                           {129, 128},
+                           {1000, 999},
                            {2147483647, 1073741824},
                            {2147483647, 2147483646}};
   for (std::size_t k = 0; k < a.size(); ++k) {
