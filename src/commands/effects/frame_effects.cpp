@@ -67,6 +67,11 @@ void ApplyFrameEffect(const FrameEffectParams& params, Reporter& reporter) {
     const AviReader reading(params.video);
     CheckVideo(reading, params);
   }
+  if (params.end < params.start) {
+    // An empty range: nothing to write, so the file is not even opened for writing.
+    reporter.Message("Kesz!");
+    return;
+  }
   AviReader video(params.video, BinaryFile::Mode::kReadWrite);
   CheckVideo(video, params);
 
