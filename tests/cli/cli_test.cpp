@@ -104,6 +104,11 @@ class Cli : public ::testing::Test {
     for (int k = 0; k < 3; ++k) writer.WriteFrame(testing::PatternFrame(10, 4, k));
     writer.Finish();
     testing::WriteAll(inputs / "text.avi", Bytes(100, 'x'));
+    testing::AviRecipe palette;
+    palette.bit_count = 8;
+    palette.palette_entries = 4;
+    palette.frames.push_back(testing::PatternFrame(8, 4));
+    testing::WriteAll(inputs / "palette.avi", testing::BuildAvi(palette));
   }
 
   TempDir inputs;
@@ -131,6 +136,7 @@ TEST_F(Cli, ExitStatuses) {
       {{"frame", clip, "3"}, 1, "Frame 3 is not in the video"},
       {{"frame", clip, "999"}, 1, "Frame 999 is not in the video"},
       {{"frame", inputs / "text.avi", "0"}, 1, "Nem Avi file!"},
+      {{"frame", inputs / "palette.avi", "0"}, 1, "Only uncompressed 24-bit videos"},
       {{"info", inputs / "missing.avi"}, 1, "File not found"},
       {{"info", inputs / "text.avi"}, 1, "Nem Avi file!"},
   };
