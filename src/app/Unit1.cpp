@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QTimer>
 #include <algorithm>
 #include <initializer_list>
 #include <type_traits>
@@ -82,6 +83,7 @@ TForm1::TForm1(WindowServices* dialogs, QWidget* parent)
   CreateMenu();
   move(190, 116);
   resize(454, 402);
+  wanted_outer_ = QSize(454, 402);
 }
 
 TForm1::~TForm1() = default;
@@ -122,9 +124,12 @@ void TForm1::CreateControls() {
   // The tab order: Button1, Edit1, ProgressBar1, Edit3, Edit4, Button2, Edit5, Button3.
   const QWidget* order[] = {Button1, Edit1, ProgressBar1, Edit3,       Edit4,
                             Button2, Edit5, Button3,      CancelButton};
+  // The bar takes no focus, but keeps its place in the chain.
+  ProgressBar1->setFocusPolicy(Qt::TabFocus);
   for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
     setTabOrder(const_cast<QWidget*>(order[i]), const_cast<QWidget*>(order[i + 1]));
   }
+  ProgressBar1->setFocusPolicy(Qt::NoFocus);
   Button1->setFocus();
 
   connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
@@ -231,6 +236,7 @@ void TForm1::OpenFile(const std::string& path) {
 void TForm1::ResizeOuter(int outer_width, int outer_height) {
   // The frame's share of the outer size; none before the window has a frame.
   const QSize frame = frameGeometry().size() - geometry().size();
+  wanted_outer_ = QSize(outer_width, outer_height);
   QSize outer(outer_width, outer_height);
   if (const QScreen* display = screen()) {
     // A picture larger than the screen: the window takes the screen and the canvas scrolls.
@@ -266,7 +272,16 @@ bool TForm1::event(QEvent* event) {
     activated_ = true;
     FormActivate();
   }
-  return QMainWindow::event(event);
+  const bool handled = QMainWindow::event(event);
+  // The frame is known once the window is shown: the outer size is then made exact.
+  if (event->type() == QEvent::Show && wanted_outer_.isValid()) {
+    const QSize wanted = wanted_outer_;
+    ResizeOuter(wanted.width(), wanted.height());
+    QTimer::singleShot(0, this, [this, wanted] {
+      if (wanted_outer_ == wanted) ResizeOuter(wanted.width(), wanted.height());
+    });
+  }
+  return handled;
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

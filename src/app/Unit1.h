@@ -111,6 +111,8 @@ class TForm1 : public QMainWindow {
   // Declared last, so that a running work is stopped before the rest goes.
   std::unique_ptr<JobRunner> jobs_;
   bool activated_ = false;
+  // The outer size last asked for, applied again once the window's frame is known.
+  QSize wanted_outer_;
 };
 
 }  // namespace aviedit

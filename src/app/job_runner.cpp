@@ -23,6 +23,7 @@ struct JobRunner::Job {
 
   std::mutex mutex;
   int minimum = 0, maximum = 100, position = 0;
+  bool progress_set = false;  // the work has touched the bar
   bool progress_posted = false;
   std::vector<Picture> pictures;
   bool pictures_posted = false;
@@ -48,6 +49,7 @@ class QueuedReporter : public Reporter {
       job_->minimum = minimum;
       job_->maximum = maximum;
       job_->position = position;
+      job_->progress_set = true;
     }
     PostProgress(true);
   }
@@ -56,6 +58,7 @@ class QueuedReporter : public Reporter {
     {
       const std::lock_guard lock(job_->mutex);
       job_->position += by;
+      job_->progress_set = true;
     }
     PostProgress(false);
   }
@@ -175,6 +178,7 @@ void JobRunner::Finish(const std::shared_ptr<Job>& job) {
   std::vector<std::string> messages;
   std::string error;
   bool cancelled;
+  bool progress_set;
   int minimum, maximum, position;
   {
     const std::lock_guard lock(job->mutex);
@@ -182,12 +186,13 @@ void JobRunner::Finish(const std::shared_ptr<Job>& job) {
     messages = job->messages;
     error = job->error;
     cancelled = job->cancelled;
+    progress_set = job->progress_set;
     minimum = job->minimum;
     maximum = job->maximum;
     position = job->position;
   }
   for (const auto& p : pictures) services_.Canvas().DrawPicture(p.x, p.y, p.picture);
-  services_.SetProgress(minimum, maximum, position);
+  if (progress_set) services_.SetProgress(minimum, maximum, position);
   busy_ = false;
   emit busyChanged(false);
   if (cancelled) return;

@@ -18,7 +18,9 @@ inline void PutU32(Bytes& b, std::uint32_t v) {
   PutU16(b, v & 0xFFFF);
   PutU16(b, v >> 16);
 }
-inline void PutCode(Bytes& b, const std::string& code) { b.insert(b.end(), code.begin(), code.end()); }
+inline void PutCode(Bytes& b, const std::string& code) {
+  b.insert(b.end(), code.begin(), code.end());
+}
 
 // A chunk: code, size, data, a pad byte when the size is odd.
 inline Bytes Chunk(const std::string& code, const Bytes& data) {
@@ -41,19 +43,19 @@ inline Bytes List(const std::string& type, const std::vector<Bytes>& children,
 // How a hand-made video is laid out: every variation common writers produce.
 struct AviRecipe {
   int width = 8;
-  int height = 4;           // negative: rows stored top-down
+  int height = 4;  // negative: rows stored top-down
   int bit_count = 24;
   std::uint32_t compression = 0;
   std::vector<FrameBuffer> frames;
   std::string frame_code = "00dc";
   bool padded_rows = true;  // rows of the chunk padded to 4 bytes
   enum class Index { kNone, kFromMovi, kFromFileStart } index = Index::kFromMovi;
-  bool audio_stream = false;     // a second stream whose chunks stand between the frames
-  bool rec_groups = false;       // each frame inside a "LIST rec " group
+  bool audio_stream = false;  // a second stream whose chunks stand between the frames
+  bool rec_groups = false;    // each frame inside a "LIST rec " group
   bool junk_in_movi = false;
-  bool info_list = false;        // "LIST INFO" and JUNK between hdrl and movi
-  bool streamed_sizes = false;   // RIFF and movi sizes left at 0xFFFFFFFF
-  int palette_entries = 0;       // strf bytes behind the info header
+  bool info_list = false;                      // "LIST INFO" and JUNK between hdrl and movi
+  bool streamed_sizes = false;                 // RIFF and movi sizes left at 0xFFFFFFFF
+  int palette_entries = 0;                     // strf bytes behind the info header
   std::uint32_t declared_frames = 0xFFFFFFFF;  // dwTotalFrames; default: the frame count
   std::uint32_t rate = 25, scale = 1;
 };
@@ -73,17 +75,17 @@ inline Bytes FrameData(const AviRecipe& r, const FrameBuffer& f) {
 inline Bytes BuildAvi(const AviRecipe& r) {
   const std::uint32_t frames = static_cast<std::uint32_t>(r.frames.size());
   Bytes avih;
-  for (std::uint32_t v : {40000u, 0u, 0u, 16u,
-                          r.declared_frames == 0xFFFFFFFF ? frames : r.declared_frames, 0u,
-                          r.audio_stream ? 2u : 1u, 0u, static_cast<std::uint32_t>(r.width),
-                          static_cast<std::uint32_t>(r.height < 0 ? -r.height : r.height), 0u, 0u,
-                          0u, 0u}) {
+  for (std::uint32_t v :
+       {40000u, 0u, 0u, 16u, r.declared_frames == 0xFFFFFFFF ? frames : r.declared_frames, 0u,
+        r.audio_stream ? 2u : 1u, 0u, static_cast<std::uint32_t>(r.width),
+        static_cast<std::uint32_t>(r.height < 0 ? -r.height : r.height), 0u, 0u, 0u, 0u}) {
     PutU32(avih, v);
   }
   Bytes strh;
   PutCode(strh, "vids");
   PutCode(strh, "DIB ");
-  for (std::uint32_t v : {0u, 0u, 0u, r.scale, r.rate, 0u, frames, 0u, 0xFFFFFFFFu, 0u}) PutU32(strh, v);
+  for (std::uint32_t v : {0u, 0u, 0u, r.scale, r.rate, 0u, frames, 0u, 0xFFFFFFFFu, 0u})
+    PutU32(strh, v);
   for (int i = 0; i < 4; ++i) PutU16(strh, 0);
   Bytes strf;
   PutU32(strf, 40);
@@ -92,13 +94,14 @@ inline Bytes BuildAvi(const AviRecipe& r) {
   PutU16(strf, 1);
   PutU16(strf, static_cast<std::uint32_t>(r.bit_count));
   PutU32(strf, r.compression);
-  for (int i = 0; i < 5; ++i) PutU32(strf, 0);
+  for (int i = 0; i < 3; ++i) PutU32(strf, 0);  // biSizeImage, resolution
   PutU32(strf, static_cast<std::uint32_t>(r.palette_entries));
   PutU32(strf, 0);
-  for (int i = 0; i < r.palette_entries; ++i) PutU32(strf, static_cast<std::uint32_t>(i * 0x010101));
-  std::vector<Bytes> hdrl{Chunk("avih", avih),
-                          List("strl", {Chunk("strh", strh), Chunk("strf", strf),
-                                        Chunk("vprp", Bytes(68, 0))})};
+  for (int i = 0; i < r.palette_entries; ++i)
+    PutU32(strf, static_cast<std::uint32_t>(i * 0x010101));
+  std::vector<Bytes> hdrl{
+      Chunk("avih", avih),
+      List("strl", {Chunk("strh", strh), Chunk("strf", strf), Chunk("vprp", Bytes(68, 0))})};
   if (r.audio_stream) {
     Bytes ash;
     PutCode(ash, "auds");
@@ -153,7 +156,8 @@ inline Bytes BuildAvi(const AviRecipe& r) {
       PutCode(movi, "rec ");
       add(r.frame_code, FrameData(r, f));
       const std::uint32_t size = static_cast<std::uint32_t>(movi.size() - list_at - 8);
-      for (int i = 0; i < 4; ++i) movi[list_at + 4 + i] = static_cast<std::uint8_t>(size >> (8 * i));
+      for (int i = 0; i < 4; ++i)
+        movi[list_at + 4 + i] = static_cast<std::uint8_t>(size >> (8 * i));
     } else {
       add(r.frame_code, FrameData(r, f));
     }
@@ -178,7 +182,8 @@ inline Bytes BuildAvi(const AviRecipe& r) {
     const Bytes c = Chunk("idx1", idx);
     file.insert(file.end(), c.begin(), c.end());
   }
-  const std::uint32_t riff = r.streamed_sizes ? 0xFFFFFFFF : static_cast<std::uint32_t>(file.size() - 8);
+  const std::uint32_t riff =
+      r.streamed_sizes ? 0xFFFFFFFF : static_cast<std::uint32_t>(file.size() - 8);
   for (int i = 0; i < 4; ++i) file[4 + i] = static_cast<std::uint8_t>(riff >> (8 * i));
   return file;
 }
