@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include <omp.h>
+
 #include "formats/errors.h"
 #include "formats/output_file.h"
 #include "kernels/kernels.h"
@@ -48,7 +50,12 @@ void WriteMaskedFrame(AviWriter& output, const FrameBuffer& first, const FrameBu
                       const TransitionMask& mask, FrameBuffer& scratch) {
   const int height = first.height();
   const std::size_t stride = first.stride();
-#pragma omp parallel for schedule(static)
+  // A thread for every MiB of picture at most: putting a frame together is one fast pass
+  // over memory, and on a busy machine a larger team costs more to start and join than it
+  // saves.
+  const int threads = static_cast<int>(std::clamp<std::size_t>(
+      first.size_bytes() >> 20, 1, static_cast<std::size_t>(omp_get_max_threads())));
+#pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1)
   for (int y = 0; y < height; ++y) {
     const std::uint8_t* a = first.row(y);
     const std::uint8_t* b = second.row(y);
