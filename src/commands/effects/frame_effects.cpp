@@ -1,5 +1,6 @@
 #include "commands/effects/frame_effects.h"
 
+#include <cstdlib>
 #include <numbers>
 
 #include "formats/avi_reader.h"
@@ -22,7 +23,7 @@ void CheckParams(const FrameEffectParams& params) {
 void CheckVideo(const AviReader& video, const FrameEffectParams& params) {
   video.RequireTrueColour();
   if (params.expected_header && (params.expected_header->biWidth != video.width() ||
-                                 params.expected_header->biHeight != video.height())) {
+                                 std::abs(params.expected_header->biHeight) != video.height())) {
     throw Error("The video's picture size is no longer " +
                 std::to_string(params.expected_header->biWidth) + " x " +
                 std::to_string(params.expected_header->biHeight) +

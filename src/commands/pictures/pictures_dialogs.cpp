@@ -101,6 +101,7 @@ std::optional<Work> LinearFiltering1Click(WindowServices& services, AppState& st
 std::optional<Work> Resizing1Click(WindowServices& services, AppState& state) {
   // The opened video's size is what the boxes offer.
   const AviReader video(state.InputFileName);
+  video.RequireTrueColour();
   const std::string old_width = std::to_string(video.width());
   const std::string old_height = std::to_string(video.height());
 
