@@ -1,0 +1,18 @@
+# Subtitles burnt into 250 frames of a 640x480 video, against ffmpeg's subtitles filter
+# (libass) on the same MicroDVD file; both write rawvideo bgr24 AVI. The first line gives
+# ffmpeg the frame rate (25), so that both put each caption on the same frames; our reader
+# takes it as a caption of frame 1. Our captions are drawn at a size near libass's own.
+captions_video="$BENCH_DIR/captions_640x480.avi"
+captions_subtitles="$BENCH_DIR/captions.sub"
+bench_video "$captions_video" 640 480 250
+{
+  printf '{1}{1}25\r\n'
+  for k in $(seq 0 9); do
+    printf '{%d}{%d}Caption number %d: the quick brown fox\r\n' $((k * 25)) $((k * 25 + 20)) "$k"
+  done
+} >"$captions_subtitles"
+
+bench_compare "subtitles 640x480, 250 frames" \
+  "$AVIEDIT_CLI --quiet subtitles $captions_video $captions_subtitles --seconds 10 --size 18 --color ffffff -o $BENCH_DIR/captions_ours.avi" \
+  "ffmpeg subtitles filter" \
+  "ffmpeg -v error -y -i $captions_video -vf subtitles=$captions_subtitles -c:v rawvideo -pix_fmt bgr24 $BENCH_DIR/captions_peer.avi"
