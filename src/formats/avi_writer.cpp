@@ -186,12 +186,18 @@ void AviWriter::WriteStoredFrame(std::span<const std::uint8_t> rows) {
   ++written_;
 }
 
-void AviWriter::Finish() {
+void AviWriter::WriteIndex() {
+  if (indexed_) return;
   if (written_ != frame_count_) {
     throw Error("Internal error: " + std::to_string(written_) + " frames written, " +
                 std::to_string(frame_count_) + " declared: " + output_.target());
   }
   idxir(output_.file(), frame_count_, header_.biWidth, header_.biHeight);
+  indexed_ = true;
+}
+
+void AviWriter::Finish() {
+  WriteIndex();
   output_.Commit();
 }
 

@@ -42,6 +42,9 @@ class AviWriter {
   void WriteFrame(const FrameBuffer& picture);
   // Writes the next frame chunk from rows already stored bottom-up and padded.
   void WriteStoredFrame(std::span<const std::uint8_t> rows);
+  // Writes the index, leaving only the rename to Finish(): several outputs can be made
+  // complete first and then put in place together.
+  void WriteIndex();
   void Finish();
 
   int frames_written() const { return written_; }
@@ -57,6 +60,7 @@ class AviWriter {
   std::int32_t frame_count_;
   std::uint32_t frame_bytes_;
   int written_ = 0;
+  bool indexed_ = false;
 };
 
 }  // namespace aviedit

@@ -60,6 +60,9 @@ void SplitVideo(const SplitParams& params, Reporter& reporter) {
   CopyStoredFrames(input, 0, first_count, first, buffer, reporter);
   CopyStoredFrames(input, first_count, second_count, second, buffer, reporter);
   reporter.CheckStop();
+  // Both parts are complete before either is put in place.
+  first.WriteIndex();
+  second.WriteIndex();
   first.Finish();
   second.Finish();
   reporter.Message("Kesz!");

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <filesystem>
 #include <stop_token>
 
@@ -374,6 +377,48 @@ TEST_F(SplitTest, ARateThatCannotBeComputedIsRefused) {
   RecordingReporter reporter;
   EXPECT_THROW(SplitVideo({dir_ / "no-rate.avi", 1, dir_ / "parts"}, reporter), Error);
   EXPECT_FALSE(std::filesystem::exists(dir_ / "parts"));
+}
+
+// Makes every file this process writes stop growing at `bytes`, for one scope.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &previous_);
+    previous_signal_ = std::signal(SIGXFSZ, SIG_IGN);  // a failed write instead of a signal
+    rlimit limit = previous_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &previous_);
+    std::signal(SIGXFSZ, previous_signal_);
+  }
+
+ private:
+  rlimit previous_{};
+  void (*previous_signal_)(int) = nullptr;
+};
+
+TEST_F(SplitTest, ASecondPartThatCannotBeCompletedLeavesNeither) {
+  // Cut 4: the first part takes 16628 bytes, the second 20220 before its index; the index
+  // does not fit under the limit.
+  std::filesystem::create_directory(dir_ / "parts");
+  const std::vector<std::uint8_t> old1 = {'o', 'n', 'e'};
+  WriteAll(Part(1), old1);
+  RecordingReporter reporter;
+  try {
+    const FileSizeLimit limit(21000);
+    SplitVideo(Params(4), reporter);
+    ADD_FAILURE() << "not refused";
+  } catch (const Error& e) {
+    EXPECT_NE(std::string(e.what()).find("Disk full"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(ReadAll(Part(1)), old1);
+  EXPECT_FALSE(std::filesystem::exists(Part(2)));
+  EXPECT_EQ(reporter.messages(), "");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_ / "parts"),
+                          std::filesystem::directory_iterator()),
+            1);
 }
 
 TEST_F(SplitTest, AStopRequestLeavesNeitherPart) {
