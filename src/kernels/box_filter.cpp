@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,86 +13,179 @@ using kernel_detail::CheckedPictureSize;
 using kernel_detail::FastRoundedQuotient;
 using kernel_detail::ThreadsFor;
 
-// The box sums come from two prefix sums, so the cost per pixel is the same for every
-// radius: first, for every byte column, the sum of the rows above each row; then, within a
-// row, the difference of two of those gives the column sums over the box's rows, and a prefix
-// over the row gives the sum over the box's columns. The box is cut to the picture by
-// clamping its first and last row and column, so the sums and the count n are exactly those
-// of visiting every pixel of the box inside the picture.
+namespace {
+
+// Rows are handled in bands of this many rows, one band per task.
+constexpr int kBand = 64;
+
+// The box sums without visiting the box. Every sum is an exact integer and the box is cut
+// to the picture by clamping its first and last row and column, so the sums and the count
+// n are exactly those of visiting every pixel of the box inside the picture; no step costs
+// more for a larger radius.
+//
+// Down the columns: `band_above` holds, for every band start, the sum of each byte column
+// over all rows above it. The column sums over the rows of a box are the difference of two
+// such "sums above" (each found from its band start in at most one band of rows); one task
+// per band of result rows finds them for its first row and then slides them down one row at
+// a time, adding the row that enters the box and taking away the row that leaves it.
+// Across a row: a prefix of the column sums gives every box's sum as one difference.
+class BoxFilter {
+ public:
+  BoxFilter(const FrameBuffer& source, std::int64_t radius)
+      : source_(source),
+        w_(source.width()),
+        h_(source.height()),
+        stride_(source.stride()),
+        radius_(radius),
+        bands_((h_ + kBand - 1) / kBand),
+        band_above_((static_cast<std::size_t>(bands_) + 1) * stride_, 0) {}
+
+  void Run(FrameBuffer& result, int threads) {
+    // Each band's own column sums, then their running total over the bands.
+#pragma omp parallel for schedule(static) num_threads(threads)
+    for (int k = 0; k < bands_; ++k) {
+      std::uint32_t* sums = BandAbove(k + 1);
+      const int end = std::min(h_, (k + 1) * kBand);
+      for (int y = k * kBand; y < end; ++y) Add(sums, source_.row(y));
+    }
+    for (int k = 1; k <= bands_; ++k) {
+      const std::uint32_t* previous = BandAbove(k - 1);
+      std::uint32_t* sums = BandAbove(k);
+      for (std::size_t j = 0; j < stride_; ++j) sums[j] += previous[j];
+    }
+
+    // Rows of the result, one band per task.
+#pragma omp parallel num_threads(threads)
+    {
+      std::vector<std::uint32_t> column(stride_);
+      std::vector<std::uint32_t> scratch(stride_);
+      std::vector<std::uint64_t> left((static_cast<std::size_t>(w_) + 1) * 3);
+#pragma omp for schedule(static)
+      for (int k = 0; k < bands_; ++k) {
+        const int first = k * kBand;
+        const int end = std::min(h_, first + kBand);
+        int top = Top(first);
+        int bottom = Bottom(first);
+        SumsAbove(bottom, column.data());
+        SumsAbove(top, scratch.data());
+        for (std::size_t j = 0; j < stride_; ++j) column[j] -= scratch[j];
+        for (int y = first; y < end; ++y) {
+          FilterRow(column.data(), bottom - top, left.data(), result.row(y));
+          if (y + 1 == end) break;
+          // The box of row y + 1 gains at most one row below and loses at most one above.
+          const int next_top = Top(y + 1);
+          const int next_bottom = Bottom(y + 1);
+          if (next_bottom > bottom) Add(column.data(), source_.row(bottom));
+          if (next_top > top) Subtract(column.data(), source_.row(top));
+          top = next_top;
+          bottom = next_bottom;
+        }
+      }
+    }
+  }
+
+ private:
+  // The first row of the box of row y, and the row after its last.
+  int Top(int y) const { return static_cast<int>(std::max<std::int64_t>(0, y - radius_)); }
+  int Bottom(int y) const { return static_cast<int>(std::min<std::int64_t>(h_, y + radius_ + 1)); }
+
+  std::uint32_t* BandAbove(int k) {
+    return band_above_.data() + static_cast<std::size_t>(k) * stride_;
+  }
+
+  // The members are copied into locals first: the byte stores below may alias anything, and
+  // the loops must not reload them on every step.
+  void Add(std::uint32_t* sums, const std::uint8_t* row) const {
+    const std::size_t stride = stride_;
+    for (std::size_t j = 0; j < stride; ++j) sums[j] += row[j];
+  }
+  void Subtract(std::uint32_t* sums, const std::uint8_t* row) const {
+    const std::size_t stride = stride_;
+    for (std::size_t j = 0; j < stride; ++j) sums[j] -= row[j];
+  }
+
+  // The sum of every byte column over rows 0 .. y-1; at most 255 * 16384, so it fits.
+  void SumsAbove(int y, std::uint32_t* sums) {
+    const int k = y / kBand;
+    std::copy_n(BandAbove(k), stride_, sums);
+    for (int yy = k * kBand; yy < y; ++yy) Add(sums, source_.row(yy));
+  }
+
+  // One result row from the column sums over the box's `rows` rows.
+  void FilterRow(const std::uint32_t* column, int rows, std::uint64_t* left,
+                 std::uint8_t* out) const {
+    const int w = w_;
+    const std::int64_t r = radius_;
+    // left[3 x + c]: the sum of colour c over columns 0 .. x-1.
+    std::uint64_t blue = 0, green = 0, red = 0;
+    left[0] = left[1] = left[2] = 0;
+    for (int x = 0; x < w; ++x) {
+      blue += column[3 * x];
+      green += column[3 * x + 1];
+      red += column[3 * x + 2];
+      left[3 * x + 3] = blue;
+      left[3 * x + 4] = green;
+      left[3 * x + 5] = red;
+    }
+    // Columns whose box lies inside the picture share one count; only the columns near the
+    // left and right edges have boxes cut short.
+    const int inner_first = static_cast<int>(std::min<std::int64_t>(w, r));
+    const int inner_end = static_cast<int>(std::max<std::int64_t>(inner_first, w - r - 1));
+    auto pixel = [&](int x, std::size_t a, std::size_t b, std::int64_t n, double inverse) {
+      const std::uint64_t* high = left + 3 * b;
+      const std::uint64_t* low = left + 3 * a;
+      std::uint8_t* p = out + 3 * static_cast<std::size_t>(x);
+      p[0] = static_cast<std::uint8_t>(
+          FastRoundedQuotient(static_cast<std::int64_t>(high[0] - low[0]), n, inverse));
+      p[1] = static_cast<std::uint8_t>(
+          FastRoundedQuotient(static_cast<std::int64_t>(high[1] - low[1]), n, inverse));
+      p[2] = static_cast<std::uint8_t>(
+          FastRoundedQuotient(static_cast<std::int64_t>(high[2] - low[2]), n, inverse));
+    };
+    std::int64_t last_n = 0;
+    double last_inverse = 0;
+    auto edge = [&](int x) {
+      const auto a = static_cast<std::size_t>(std::max<std::int64_t>(0, x - r));
+      const auto b = static_cast<std::size_t>(std::min<std::int64_t>(w, x + r + 1));
+      const std::int64_t n = std::int64_t{rows} * static_cast<std::int64_t>(b - a);
+      if (n != last_n) {
+        last_n = n;
+        last_inverse = 1.0 / static_cast<double>(2 * n);
+      }
+      pixel(x, a, b, n, last_inverse);
+    };
+    for (int x = 0; x < inner_first; ++x) edge(x);
+    if (inner_first < inner_end) {
+      const auto span = static_cast<std::size_t>(2 * r + 1);
+      const std::int64_t n = std::int64_t{rows} * static_cast<std::int64_t>(span);
+      const double inverse = 1.0 / static_cast<double>(2 * n);
+      for (int x = inner_first; x < inner_end; ++x) {
+        const auto a = static_cast<std::size_t>(x - inner_first);
+        pixel(x, a, a + span, n, inverse);
+      }
+    }
+    for (int x = inner_end; x < w; ++x) edge(x);
+  }
+
+  const FrameBuffer& source_;
+  int w_;
+  int h_;
+  std::size_t stride_;
+  std::int64_t radius_;
+  int bands_;
+  std::vector<std::uint32_t> band_above_;
+};
+
+}  // namespace
+
 FrameBuffer LinearFilterFrame(const FrameBuffer& source, BitmapHeader header, std::int32_t radius) {
   const auto size = CheckedPictureSize(source, header, "LinearFilterFrame");
   if (radius < 0) {
     throw Error("LinearFilterFrame needs a radius of 0 or more, got " + std::to_string(radius));
   }
-  const int w = size.width;
-  const int h = size.height;
-  FrameBuffer result(w, h);
-  if (w == 0 || h == 0) return result;
-  const std::size_t stride = result.stride();
-  const std::int64_t r = radius;
-
-  // above[y * stride + j]: the sum of byte j of rows 0 .. y-1; at most 255 * 16384 rows.
-  auto above =
-      std::make_unique_for_overwrite<std::uint32_t[]>((static_cast<std::size_t>(h) + 1) * stride);
-  const int threads = ThreadsFor(result.size_bytes());
-  constexpr std::size_t kSlice = 1024;
-  const std::size_t slices = (stride + kSlice - 1) / kSlice;
-#pragma omp parallel for schedule(static) \
-    num_threads(std::min <int>(static_cast <int>(slices), threads))
-  for (std::size_t slice = 0; slice < slices; ++slice) {
-    const std::size_t begin = slice * kSlice;
-    const std::size_t end = std::min(stride, begin + kSlice);
-    std::fill(above.get() + begin, above.get() + end, 0u);
-    for (int y = 0; y < h; ++y) {
-      const std::uint32_t* previous = above.get() + static_cast<std::size_t>(y) * stride;
-      std::uint32_t* next = above.get() + (static_cast<std::size_t>(y) + 1) * stride;
-      const std::uint8_t* in = source.row(y);
-      for (std::size_t j = begin; j < end; ++j) next[j] = previous[j] + in[j];
-    }
-  }
-
-  // The first and one-past-last column of each pixel's box, and 1 / (2n) per box size.
-  std::vector<int> first_column(static_cast<std::size_t>(w));
-  std::vector<int> end_column(static_cast<std::size_t>(w));
-  for (int x = 0; x < w; ++x) {
-    first_column[static_cast<std::size_t>(x)] = static_cast<int>(std::max<std::int64_t>(0, x - r));
-    end_column[static_cast<std::size_t>(x)] =
-        static_cast<int>(std::min<std::int64_t>(w, x + r + 1));
-  }
-
-#pragma omp parallel num_threads(threads)
-  {
-    // left[x * 3 + c]: the sum of colour c over columns 0 .. x-1 of the box's rows.
-    std::vector<std::uint64_t> left((static_cast<std::size_t>(w) + 1) * 3);
-#pragma omp for schedule(static)
-    for (int y = 0; y < h; ++y) {
-      const auto top = static_cast<std::size_t>(std::max<std::int64_t>(0, y - r));
-      const auto bottom = static_cast<std::size_t>(std::min<std::int64_t>(h, y + r + 1));
-      const std::uint32_t* upper = above.get() + top * stride;
-      const std::uint32_t* lower = above.get() + bottom * stride;
-      const auto rows = static_cast<std::int64_t>(bottom - top);
-      left[0] = left[1] = left[2] = 0;
-      for (std::size_t j = 0; j < stride; ++j) left[j + 3] = left[j] + (lower[j] - upper[j]);
-      std::uint8_t* out = result.row(y);
-      std::int64_t last_n = 0;
-      double inverse = 0;
-      for (int x = 0; x < w; ++x) {
-        const auto a = static_cast<std::size_t>(first_column[static_cast<std::size_t>(x)]) * 3;
-        const auto b = static_cast<std::size_t>(end_column[static_cast<std::size_t>(x)]) * 3;
-        const std::int64_t n = rows * static_cast<std::int64_t>((b - a) / 3);
-        // The count changes only near the left and right edges.
-        if (n != last_n) {
-          last_n = n;
-          inverse = 1.0 / static_cast<double>(2 * n);
-        }
-        for (std::size_t c = 0; c < 3; ++c) {
-          const auto sum = static_cast<std::int64_t>(left[b + c] - left[a + c]);
-          out[3 * static_cast<std::size_t>(x) + c] =
-              static_cast<std::uint8_t>(FastRoundedQuotient(sum, n, inverse));
-        }
-      }
-    }
-  }
+  FrameBuffer result(size.width, size.height);
+  if (size.width == 0 || size.height == 0) return result;
+  BoxFilter(source, radius).Run(result, ThreadsFor(result.size_bytes()));
   return result;
 }
 

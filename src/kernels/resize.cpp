@@ -20,7 +20,15 @@ struct Sample {
   int far = 0;          // X2 (or Y2): the next pixel, or the edge pixel itself
   double weight = 0;    // wx (or wy) = 1 - dx
   double fraction = 0;  // dx (or dy)
+  // Both weights are whole multiples of 2^-20, as for every scale of a simple ratio such as
+  // 2, 1/2 or 3/4: every product and sum of the mixes is then exact in double arithmetic.
+  bool dyadic = false;
 };
+
+bool IsWholeMultipleOf2ToMinus20(double v) {
+  const double scaled = v * 0x1p20;
+  return scaled == std::floor(scaled);
+}
 
 // For result positions 0 .. count-1 over a source side of `side` pixels, with the factor f
 // = side / count held as a double: X = floor(xo * f) and dx = xo * f - X, the product formed
@@ -36,6 +44,8 @@ std::vector<Sample> Samples(int side, int count) {
     sample.far = sample.near + 1 <= side - 1 ? sample.near + 1 : sample.near;
     sample.fraction = static_cast<double>(position - whole);
     sample.weight = static_cast<double>(1.0L - static_cast<long double>(sample.fraction));
+    sample.dyadic =
+        IsWholeMultipleOf2ToMinus20(sample.weight) && IsWholeMultipleOf2ToMinus20(sample.fraction);
   }
   return samples;
 }
@@ -87,10 +97,34 @@ FrameBuffer ResizeFrame(const FrameBuffer& source, BitmapHeader header, std::int
       const std::size_t a = 3 * static_cast<std::size_t>(column.near);
       const std::size_t b = 3 * static_cast<std::size_t>(column.far);
       for (std::size_t c = 0; c < 3; ++c) {
-        const double top = Mix(upper[a + c], upper[b + c], column);
-        const double bottom = Mix(lower[a + c], lower[b + c], column);
-        out[3 * static_cast<std::size_t>(xo) + c] =
-            RoundMix(wy * static_cast<long double>(top) + dy * static_cast<long double>(bottom));
+        const int ua = upper[a + c];
+        const int ub = upper[b + c];
+        const int la = lower[a + c];
+        const int lb = lower[b + c];
+        // The same mixes in double arithmetic land within 2^-40 of the exact ones (every
+        // value is at most 255 and every weight at most 1). Where that estimate lies farther
+        // than 2^-30 from a half, both round to the same byte; only bytes at or near a half
+        // are computed again in extended precision, with the doubles held as the rules say.
+        const double estimate = row.weight * (ua * column.weight + ub * column.fraction) +
+                                row.fraction * (la * column.weight + lb * column.fraction);
+        const auto whole = static_cast<int>(estimate);
+        const double fraction = estimate - whole;
+        std::uint8_t byte;
+        if (row.dyadic && column.dyadic) {
+          // The estimate is the exact value: round it, a half to the even neighbour.
+          // Without branches: halves are common here and would be mispredicted.
+          const int up =
+              static_cast<int>(fraction > 0.5) | (static_cast<int>(fraction == 0.5) & (whole & 1));
+          byte = static_cast<std::uint8_t>(whole + up);
+        } else if (std::fabs(fraction - 0.5) > 0x1p-30) {
+          byte = static_cast<std::uint8_t>(fraction < 0.5 ? whole : whole + 1);
+        } else {
+          const double top = Mix(ua, ub, column);
+          const double bottom = Mix(la, lb, column);
+          byte =
+              RoundMix(wy * static_cast<long double>(top) + dy * static_cast<long double>(bottom));
+        }
+        out[3 * static_cast<std::size_t>(xo) + c] = byte;
       }
     }
   }

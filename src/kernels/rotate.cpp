@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -46,30 +47,43 @@ FrameBuffer RotateFrame(const FrameBuffer& source, BitmapHeader header, std::int
   }
   const std::uint8_t* corner = source.pixel(0, 0);
 
+  // The result is made in tiles of kTile x kTile pixels: the source pixels that one tile
+  // reads lie close together, whatever the angle, so they stay in the cache while the tile
+  // is made. Each row band of tiles is one task.
+  constexpr int kTile = 32;
+  const int bands = (h + kTile - 1) / kTile;
 #pragma omp parallel for schedule(static) num_threads(ThreadsFor(result.size_bytes()))
-  for (int y = 0; y < h; ++y) {
-    const std::int64_t dy = std::int64_t{y} - cy;
-    const double minus_row_s = -HeldProduct(dy, s);
-    const double row_c = HeldProduct(dy, c);
-    std::uint8_t* out = result.row(y);
-    for (int x = 0; x < w; ++x) {
-      const std::uint8_t* from = corner;
-      const auto rx =
-          kernel_detail::RoundHalfEvenOfSum(column_c[static_cast<std::size_t>(x)], minus_row_s);
-      if (rx) {
-        const std::int64_t sx = *rx + cx;
-        if (sx >= 0 && sx < w) {
-          const auto ry =
-              kernel_detail::RoundHalfEvenOfSum(column_s[static_cast<std::size_t>(x)], row_c);
-          if (ry) {
-            const std::int64_t sy = *ry + cy;
-            if (sy >= 0 && sy < h) from = source.pixel(static_cast<int>(sx), static_cast<int>(sy));
+  for (int band = 0; band < bands; ++band) {
+    const int y_end = std::min(h, (band + 1) * kTile);
+    for (int x0 = 0; x0 < w; x0 += kTile) {
+      const int x_end = std::min(w, x0 + kTile);
+      for (int y = band * kTile; y < y_end; ++y) {
+        const std::int64_t dy = std::int64_t{y} - cy;
+        const double minus_row_s = -HeldProduct(dy, s);
+        const double row_c = HeldProduct(dy, c);
+        std::uint8_t* out = result.row(y);
+        for (int x = x0; x < x_end; ++x) {
+          const std::uint8_t* from = corner;
+          const auto rx =
+              kernel_detail::RoundHalfEvenOfSum(column_c[static_cast<std::size_t>(x)], minus_row_s);
+          if (rx) {
+            const std::int64_t sx = *rx + cx;
+            if (sx >= 0 && sx < w) {
+              const auto ry =
+                  kernel_detail::RoundHalfEvenOfSum(column_s[static_cast<std::size_t>(x)], row_c);
+              if (ry) {
+                const std::int64_t sy = *ry + cy;
+                if (sy >= 0 && sy < h) {
+                  from = source.pixel(static_cast<int>(sx), static_cast<int>(sy));
+                }
+              }
+            }
           }
+          out[3 * x] = from[0];
+          out[3 * x + 1] = from[1];
+          out[3 * x + 2] = from[2];
         }
       }
-      out[3 * x] = from[0];
-      out[3 * x + 1] = from[1];
-      out[3 * x + 2] = from[2];
     }
   }
   return result;
