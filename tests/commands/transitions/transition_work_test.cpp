@@ -201,6 +201,22 @@ TEST(TransitionInputsTest, ReadsTopDownAndUnpaddedVideos) {
   }
 }
 
+// A picture of several MiB is put together by more than one thread.
+TEST(TransitionInputsTest, LargePicturesComeOutWhole) {
+  TempDir dir;
+  testing::WritePatternVideo(dir / "first.avi", 1030, 770, 3, 0);
+  testing::WritePatternVideo(dir / "second.avi", 1030, 770, 3, 40);
+  RecordingReporter reporter;
+  RunTransition(Params(TransitionKind::kDisc, dir, 2), reporter);
+  const auto a = ReadFrames(dir / "first.avi");
+  const auto b = ReadFrames(dir / "second.avi");
+  const auto out = ReadFrames(dir / "out.avi");
+  const auto mixed = ExpectedTransition(TransitionKind::kDisc, a, b, 2);
+  ASSERT_EQ(out.size(), 4u);
+  EXPECT_TRUE(out[1] == mixed[0]);
+  EXPECT_TRUE(out[2] == mixed[1]);
+}
+
 TEST(TransitionInteropTest, OutputsPassFfprobeAndDecodeToOurFrames) {
   for (const TransitionKind kind : kAllKinds) {
     TempDir dir;
