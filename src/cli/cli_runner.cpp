@@ -47,8 +47,8 @@ class TerminalReporter : public Reporter {
     if (percent == last_percent_) return;
     last_percent_ = percent;
     const int filled = percent * 30 / 100;
-    std::fprintf(stderr, "\r[%.*s%*s] %3d%%", filled, "##############################",
-                 30 - filled, "", percent);
+    std::fprintf(stderr, "\r[%.*s%*s] %3d%%", filled, "##############################", 30 - filled,
+                 "", percent);
     std::fflush(stderr);
     shown_ = true;
   }
@@ -72,7 +72,9 @@ void CliRunner::Run(const std::function<void(Reporter&)>& work) {
   sigaddset(&signals, SIGINT);
   sigaddset(&signals, SIGTERM);
   sigaddset(&signals, SIGHUP);
+  sigaddset(&signals, SIGUSR1);  // the worker's word that it is done
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  const pthread_t waiter = pthread_self();
 
   std::atomic<bool> done = false;
   std::exception_ptr failure;
@@ -87,12 +89,19 @@ void CliRunner::Run(const std::function<void(Reporter&)>& work) {
       failure = std::current_exception();
     }
     done = true;
+    pthread_kill(waiter, SIGUSR1);
   });
   while (!done) {
-    const timespec wait{0, 50'000'000};
-    if (sigtimedwait(&signals, nullptr, &wait) > 0) worker.request_stop();
+    const timespec wait{0, 200'000'000};
+    const int signal_number = sigtimedwait(&signals, nullptr, &wait);
+    if (signal_number > 0 && signal_number != SIGUSR1) worker.request_stop();
   }
   worker.join();
+  // Take the wake-up signal (and any late stop request) before unblocking, so that none is
+  // delivered with its default action.
+  const timespec no_wait{0, 0};
+  while (sigtimedwait(&signals, nullptr, &no_wait) > 0) {
+  }
   pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
 
   if (cancelled) {
