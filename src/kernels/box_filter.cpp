@@ -59,7 +59,8 @@ class BoxFilter {
     {
       std::vector<std::uint32_t> column(stride_);
       std::vector<std::uint32_t> scratch(stride_);
-      std::vector<std::uint64_t> left((static_cast<std::size_t>(w_) + 1) * 3);
+      std::vector<std::uint64_t> wide((static_cast<std::size_t>(w_) + 1) * 3);
+      std::vector<std::uint32_t> narrow((static_cast<std::size_t>(w_) + 1) * 3);
 #pragma omp for schedule(static)
       for (int k = 0; k < bands_; ++k) {
         const int first = k * kBand;
@@ -70,7 +71,16 @@ class BoxFilter {
         SumsAbove(top, scratch.data());
         for (std::size_t j = 0; j < stride_; ++j) column[j] -= scratch[j];
         for (int y = first; y < end; ++y) {
-          FilterRow(column.data(), bottom - top, left.data(), result.row(y));
+          // Row prefixes in 32 bits where the largest box sum fits, which lets the inner
+          // columns be divided four at a time.
+          const int rows = bottom - top;
+          if (std::uint64_t{255} * static_cast<std::uint64_t>(rows) *
+                  static_cast<std::uint64_t>(w_) <
+              (std::uint64_t{1} << 32)) {
+            FilterRow(column.data(), rows, narrow.data(), result.row(y));
+          } else {
+            FilterRow(column.data(), rows, wide.data(), result.row(y));
+          }
           if (y + 1 == end) break;
           // The box of row y + 1 gains at most one row below and loses at most one above.
           const int next_top = Top(y + 1);
@@ -112,12 +122,12 @@ class BoxFilter {
   }
 
   // One result row from the column sums over the box's `rows` rows.
-  void FilterRow(const std::uint32_t* column, int rows, std::uint64_t* left,
-                 std::uint8_t* out) const {
+  template <typename Sum>
+  void FilterRow(const std::uint32_t* column, int rows, Sum* left, std::uint8_t* out) const {
     const int w = w_;
     const std::int64_t r = radius_;
     // left[3 x + c]: the sum of colour c over columns 0 .. x-1.
-    std::uint64_t blue = 0, green = 0, red = 0;
+    Sum blue = 0, green = 0, red = 0;
     left[0] = left[1] = left[2] = 0;
     for (int x = 0; x < w; ++x) {
       blue += column[3 * x];
@@ -132,8 +142,8 @@ class BoxFilter {
     const int inner_first = static_cast<int>(std::min<std::int64_t>(w, r));
     const int inner_end = static_cast<int>(std::max<std::int64_t>(inner_first, w - r - 1));
     auto pixel = [&](int x, std::size_t a, std::size_t b, std::int64_t n, double inverse) {
-      const std::uint64_t* high = left + 3 * b;
-      const std::uint64_t* low = left + 3 * a;
+      const Sum* high = left + 3 * b;
+      const Sum* low = left + 3 * a;
       std::uint8_t* p = out + 3 * static_cast<std::size_t>(x);
       p[0] = static_cast<std::uint8_t>(
           FastRoundedQuotient(static_cast<std::int64_t>(high[0] - low[0]), n, inverse));
@@ -159,7 +169,25 @@ class BoxFilter {
       const auto span = static_cast<std::size_t>(2 * r + 1);
       const std::int64_t n = std::int64_t{rows} * static_cast<std::int64_t>(span);
       const double inverse = 1.0 / static_cast<double>(2 * n);
-      for (int x = inner_first; x < inner_end; ++x) {
+      int x = inner_first;
+#if defined(__SSE2__)
+      if constexpr (sizeof(Sum) == 4) {
+        if (n <= kernel_detail::kMostLanesCount) {
+          // Bytes 3 x + c of the inner columns, 16 at a time: the sum of byte j is
+          // left[j + 3 (r + 1)] - left[j - 3 r].
+          const std::size_t end = 3 * static_cast<std::size_t>(inner_end);
+          std::size_t j = 3 * static_cast<std::size_t>(inner_first);
+          const kernel_detail::RoundedQuotientLanes divide(n);
+          for (; j + 16 <= end; j += 16) {
+            divide.Run(left + j + 3 * span - 3 * static_cast<std::size_t>(r),
+                       left + j - 3 * static_cast<std::size_t>(r), out + j);
+          }
+          x = static_cast<int>(j / 3);
+          // The pixel that j now falls within may be partly written; it is written whole.
+        }
+      }
+#endif
+      for (; x < inner_end; ++x) {
         const auto a = static_cast<std::size_t>(x - inner_first);
         pixel(x, a, a + span, n, inverse);
       }

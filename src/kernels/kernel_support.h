@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <optional>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "formats/bitmap_header.h"
 #include "formats/frame_buffer.h"
 #include "kernels/round_half_even.h"
@@ -71,5 +75,52 @@ inline std::optional<std::int64_t> RoundHalfEvenOfSum(double p, double q) {
   if (!std::isfinite(exact) || std::fabs(exact) > 0x1p62L) return std::nullopt;
   return RoundHalfEven(exact);
 }
+
+#if defined(__SSE2__)
+// The largest count whose box sums and rounded quotients stay exact in float lanes: sums up
+// to 255 n and products q n up to 257 n below 2^24.
+constexpr std::int64_t kMostLanesCount = 32768;
+
+// Sixteen sums, each the difference of two 32-bit prefixes, divided by one count n and
+// rounded halves to even. The sums are exact in float lanes; q = floor(s / n + 1/2) from
+// a multiply by 1/n is within one of the rounded quotient, and the exact remainder
+// e = 2 (s - q n) settles it: above n rounds up, below -n down, and exactly n or -n is a
+// half, which goes to the even neighbour.
+class RoundedQuotientLanes {
+ public:
+  explicit RoundedQuotientLanes(std::int64_t n)
+      : n_(_mm_set1_ps(static_cast<float>(n))),
+        minus_n_(_mm_set1_ps(-static_cast<float>(n))),
+        inverse_(_mm_set1_ps(1.0f / static_cast<float>(n))) {}
+
+  void Run(const std::uint32_t* high, const std::uint32_t* low, std::uint8_t* out) const {
+    const __m128i a = Four(high, low);
+    const __m128i b = Four(high + 4, low + 4);
+    const __m128i c = Four(high + 8, low + 8);
+    const __m128i d = Four(high + 12, low + 12);
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+  }
+
+ private:
+  __m128i Four(const std::uint32_t* high, const std::uint32_t* low) const {
+    const __m128i sum = _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(high)),
+                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(low)));
+    const __m128 s = _mm_cvtepi32_ps(sum);
+    const __m128i q = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(s, inverse_), _mm_set1_ps(0.5f)));
+    const __m128 e = _mm_sub_ps(s, _mm_mul_ps(_mm_cvtepi32_ps(q), n_));
+    const __m128 twice = _mm_add_ps(e, e);
+    const __m128 odd =
+        _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(q, _mm_set1_epi32(1)), _mm_set1_epi32(1)));
+    const __m128 up = _mm_or_ps(_mm_cmpgt_ps(twice, n_), _mm_and_ps(_mm_cmpeq_ps(twice, n_), odd));
+    const __m128 down =
+        _mm_or_ps(_mm_cmplt_ps(twice, minus_n_), _mm_and_ps(_mm_cmpeq_ps(twice, minus_n_), odd));
+    // The masks are -1 where set: subtracting `up` adds one, adding `down` takes one away.
+    return _mm_add_epi32(_mm_sub_epi32(q, _mm_castps_si128(up)), _mm_castps_si128(down));
+  }
+
+  __m128 n_, minus_n_, inverse_;
+};
+#endif
 
 }  // namespace aviedit::kernel_detail

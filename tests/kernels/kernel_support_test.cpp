@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <vector>
 
 #include "kernels/kernel_support.h"
 #include "kernels/round_half_even.h"
@@ -64,6 +65,32 @@ TEST(FastRoundedQuotient, EqualsTheExactQuotientRounding) {
     EXPECT_EQ(FastRoundedQuotient(n, big, inverse), RoundHalfEvenQuotient(n, big)) << n;
   }
 }
+
+#if defined(__SSE2__)
+TEST(RoundedQuotientLanes, EqualsTheExactQuotientRoundingForEverySum) {
+  // Every sum a box of n pixels can have, for every small count and the awkward large ones.
+  std::vector<std::int64_t> counts;
+  for (std::int64_t n = 1; n <= 300; ++n) counts.push_back(n);
+  for (std::int64_t n : {std::int64_t{1023}, std::int64_t{4096}, std::int64_t{10201},
+                         std::int64_t{32767}, kMostLanesCount}) {
+    counts.push_back(n);
+  }
+  for (std::int64_t n : counts) {
+    const RoundedQuotientLanes lanes(n);
+    const std::int64_t most = 255 * n;
+    std::vector<std::uint32_t> high(static_cast<std::size_t>(most + 16));
+    for (std::size_t s = 0; s < high.size(); ++s) high[s] = static_cast<std::uint32_t>(s);
+    const std::vector<std::uint32_t> low(16, 0);
+    std::uint8_t out[16];
+    for (std::int64_t first = 0; first <= most; first += 16) {
+      lanes.Run(high.data() + first, low.data(), out);
+      for (std::int64_t k = 0; k < 16 && first + k <= most; ++k) {
+        ASSERT_EQ(out[k], RoundHalfEvenQuotient(first + k, n)) << first + k << " / " << n;
+      }
+    }
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace aviedit::kernel_detail
