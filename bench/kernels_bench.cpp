@@ -5,6 +5,8 @@
 // times radius 1), it must beat the direct box by at least 20 times at radius 5, and the
 // byte-wise kernels must cost at most 4 times the copy of the frame they write.
 #include <benchmark/benchmark.h>
+#include <omp.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -98,7 +100,8 @@ void Register(const std::string& name, Work work) {
             benchmark::ClobberMemory();
           }
           const auto pixels = static_cast<std::int64_t>(size.width) * size.height;
-          state.SetItemsProcessed(state.iterations() * pixels);
+          state.counters["pixels/s"] = benchmark::Counter(
+              static_cast<double>(state.iterations() * pixels), benchmark::Counter::kIsRate);
           state.SetBytesProcessed(state.iterations() * pixels * 3);
         })
         ->UseRealTime()
@@ -121,7 +124,8 @@ void RegisterAll() {
             benchmark::ClobberMemory();
           }
           const auto pixels = static_cast<std::int64_t>(size.width) * size.height;
-          state.SetItemsProcessed(state.iterations() * pixels);
+          state.counters["pixels/s"] = benchmark::Counter(
+              static_cast<double>(state.iterations() * pixels), benchmark::Counter::kIsRate);
           state.SetBytesProcessed(state.iterations() * pixels * 3);
         })
         ->UseRealTime()
@@ -173,6 +177,9 @@ void RegisterAll() {
 // Keeps the time per iteration of every run for the ratios printed after the table.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  // Colours only on a terminal, so that a saved table reads cleanly.
+  RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
@@ -216,6 +223,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
   RegisterAll();
+  // The ratios depend on how many threads the kernels may use and on what else the machine
+  // runs; both go into the table's header.
+  benchmark::AddCustomContext("kernel threads", std::to_string(omp_get_max_threads()));
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;

@@ -1,5 +1,7 @@
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "kernels/kernel_support.h"
 #include "kernels/kernels.h"
@@ -64,12 +66,12 @@ FrameBuffer GrayFrame(const FrameBuffer& source, BitmapHeader header, std::int32
   const auto size = CheckedPictureSize(source, header, "GrayFrame");
   // The level for every sum of blue, green and red (0 to 765): the rounded mean plus the
   // lift, 255 at and above 255. Callers lift by 0 or more; a level below 0 would give 0.
-  std::array<std::uint8_t, 766> level{};
+  // Each entry holds its level in all four bytes, ready to be stored as a pixel.
+  std::array<std::uint32_t, 766> level{};
   for (int sum = 0; sum <= 765; ++sum) {
     const std::int64_t v = RoundHalfEvenQuotient(sum, 3) + lift;
-    level[static_cast<std::size_t>(sum)] = static_cast<std::uint8_t>(v >= 255 ? 255
-                                                                     : v < 0  ? 0
-                                                                              : v);
+    const auto byte = static_cast<std::uint32_t>(v >= 255 ? 255 : v < 0 ? 0 : v);
+    level[static_cast<std::size_t>(sum)] = byte * 0x01010101u;
   }
   FrameBuffer result(size.width, size.height);
   const int w = size.width;
@@ -77,9 +79,29 @@ FrameBuffer GrayFrame(const FrameBuffer& source, BitmapHeader header, std::int32
   for (int y = 0; y < size.height; ++y) {
     const std::uint8_t* in = source.row(y);
     std::uint8_t* out = result.row(y);
-    for (int x = 0; x < w; ++x) {
-      const std::uint8_t v =
-          level[static_cast<std::size_t>(in[3 * x] + in[3 * x + 1] + in[3 * x + 2])];
+    int x = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      // Four pixels are twelve bytes: three 32-bit words in, three out.
+      for (; x + 4 <= w; x += 4) {
+        std::uint32_t a, b, c;
+        std::memcpy(&a, in + 3 * x, 4);
+        std::memcpy(&b, in + 3 * x + 4, 4);
+        std::memcpy(&c, in + 3 * x + 8, 4);
+        const std::uint32_t g0 = level[(a & 0xFF) + (a >> 8 & 0xFF) + (a >> 16 & 0xFF)];
+        const std::uint32_t g1 = level[(a >> 24) + (b & 0xFF) + (b >> 8 & 0xFF)];
+        const std::uint32_t g2 = level[(b >> 16 & 0xFF) + (b >> 24) + (c & 0xFF)];
+        const std::uint32_t g3 = level[(c >> 8 & 0xFF) + (c >> 16 & 0xFF) + (c >> 24)];
+        a = (g0 & 0xFFFFFF) | (g1 << 24);
+        b = (g1 & 0xFFFF) | (g2 << 16);
+        c = (g2 & 0xFF) | (g3 << 8);
+        std::memcpy(out + 3 * x, &a, 4);
+        std::memcpy(out + 3 * x + 4, &b, 4);
+        std::memcpy(out + 3 * x + 8, &c, 4);
+      }
+    }
+    for (; x < w; ++x) {
+      const auto v = static_cast<std::uint8_t>(
+          level[static_cast<std::size_t>(in[3 * x] + in[3 * x + 1] + in[3 * x + 2])]);
       out[3 * x] = v;
       out[3 * x + 1] = v;
       out[3 * x + 2] = v;
