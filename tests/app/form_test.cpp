@@ -23,6 +23,21 @@ using testing::PatternFrame;
 
 using Form = FormTest;
 
+// What the canvas paints in a rectangle, as a top-down picture.
+FrameBuffer Painted(QWidget* canvas, QRect rect) {
+  const QImage image = canvas->grab(rect).toImage().convertToFormat(QImage::Format_RGB888);
+  FrameBuffer out(image.width(), image.height());
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const std::uint8_t* in = image.constScanLine(y) + 3 * x;
+      out.pixel(x, y)[0] = in[2];
+      out.pixel(x, y)[1] = in[1];
+      out.pixel(x, y)[2] = in[0];
+    }
+  }
+  return out;
+}
+
 TEST_F(Form, StartsWithItsTitlePlaceAndDefaults) {
   EXPECT_EQ(form().windowTitle(), "Avi file information");
   EXPECT_EQ(form().frameGeometry().topLeft(), QPoint(190, 116));
@@ -233,6 +248,8 @@ TEST_F(Form, OpensAVideoAndJumpsToFrames) {
   EXPECT_EQ(state().CurrentHeader.biHeight, 240);
   // Frame 0 in its true colours, its top-left pixel at (0, 80).
   EXPECT_EQ(Canvas(0, 80, 320, 240), PatternFrame(320, 240, 0));
+  // The window paints it again whenever asked, from what it keeps.
+  EXPECT_EQ(Painted(form().canvas(), {0, 80, 320, 240}), PatternFrame(320, 240, 0));
 
   form().Edit4->setText("1");
   form().Button2Click();
