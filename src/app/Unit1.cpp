@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +13,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QStyle>
 #include <QTimer>
 #include <algorithm>
 #include <initializer_list>
@@ -63,9 +65,17 @@ QFont WindowFont() {
 
 // Keeps a control at its size and makes its text smaller, a pixel at a time, until the
 // text fits: a face wider than the window's own would otherwise be cut off.
-void FitText(QWidget* control) {
+template <typename Control>
+void FitText(Control* control) {
+  // A button's text has the style's margin and frame on either side; a label's none.
+  int margins = 0;
+  if constexpr (std::is_same_v<Control, QPushButton>) {
+    margins = 2 * (control->style()->pixelMetric(QStyle::PM_ButtonMargin) +
+                   control->style()->pixelMetric(QStyle::PM_DefaultFrameWidth));
+  }
   QFont font = control->font();
-  while (control->sizeHint().width() > control->width() && font.pixelSize() > 8) {
+  while (QFontMetrics(font).horizontalAdvance(control->text()) + margins > control->width() &&
+         font.pixelSize() > 8) {
     font.setPixelSize(font.pixelSize() - 1);
     control->setFont(font);
   }
@@ -116,10 +126,9 @@ void TForm1::CreateControls() {
   ProgressBar1->setTextVisible(false);
   CancelButton = Place<QPushButton>(c, "CancelButton", kCancelButton, "Cancel");
   CancelButton->hide();
-  for (QWidget* control :
-       std::initializer_list<QWidget*>{Label1, Label2, Button1, Button2, Button3, CancelButton}) {
-    FitText(control);
-  }
+  FitText(Label1);
+  FitText(Label2);
+  for (QPushButton* button : {Button1, Button2, Button3, CancelButton}) FitText(button);
 
   // The tab order: Button1, Edit1, ProgressBar1, Edit3, Edit4, Button2, Edit5, Button3.
   const QWidget* order[] = {Button1, Edit1, ProgressBar1, Edit3,       Edit4,
