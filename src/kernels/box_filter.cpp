@@ -140,7 +140,7 @@ class BoxFilter {
     // Columns whose box lies inside the picture share one count; only the columns near the
     // left and right edges have boxes cut short.
     const int inner_first = static_cast<int>(std::min<std::int64_t>(w, r));
-    const int inner_end = static_cast<int>(std::max<std::int64_t>(inner_first, w - r - 1));
+    const int inner_end = static_cast<int>(std::max<std::int64_t>(inner_first, w - r));
     auto pixel = [&](int x, std::size_t a, std::size_t b, std::int64_t n, double inverse) {
       const Sum* high = left + 3 * b;
       const Sum* low = left + 3 * a;

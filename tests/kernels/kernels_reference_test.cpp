@@ -132,9 +132,11 @@ FrameBuffer DirectBox(const FrameBuffer& in, int radius) {
     for (int x = 0; x < w; ++x) {
       std::int64_t n = 0;
       std::int64_t sum[3] = {0, 0, 0};
-      for (int yy = 0; yy < h; ++yy) {
-        for (int xx = 0; xx < w; ++xx) {
-          if (std::abs(yy - y) > radius || std::abs(xx - x) > radius) continue;
+      const std::int64_t r = radius;
+      for (int yy = static_cast<int>(std::max<std::int64_t>(0, y - r));
+           yy <= std::min<std::int64_t>(h - 1, y + r); ++yy) {
+        for (int xx = static_cast<int>(std::max<std::int64_t>(0, x - r));
+             xx <= std::min<std::int64_t>(w - 1, x + r); ++xx) {
           ++n;
           for (int c = 0; c < 3; ++c) sum[c] += in.pixel(xx, yy)[c];
         }
@@ -329,9 +331,23 @@ TEST_P(KernelsMatchDirectRules, Resize) {
   }
 }
 
+// A picture large enough to be shared among threads and to span several bands of rows,
+// with boxes that reach across the bands' borders.
+TEST(LinearFilterFrame, MatchesTheDirectBoxOverManyBandsAndThreads) {
+  for (const bool levels : {false, true}) {
+    const FrameBuffer in = RandomFrame(256, 192, 99, levels);
+    for (int radius : {1, 7, 33}) {
+      SCOPED_TRACE("radius " + std::to_string(radius));
+      const FrameBuffer result =
+          Unchanged(in, [&] { return LinearFilterFrame(in, VideoHeader(256, 192), radius); });
+      EXPECT_EQ(result, DirectBox(in, radius));
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(OddSizes, KernelsMatchDirectRules,
                          ::testing::Values(Size{1, 1}, Size{7, 5}, Size{33, 17}, Size{64, 48},
-                                           Size{1, 9}, Size{9, 1}),
+                                           Size{1, 9}, Size{9, 1}, Size{20, 150}),
                          [](const ::testing::TestParamInfo<Size>& info) {
                            return std::to_string(info.param.width) + "x" +
                                   std::to_string(info.param.height);
