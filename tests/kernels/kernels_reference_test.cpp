@@ -3,13 +3,16 @@
 // no call may change its input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <numbers>
 #include <ostream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kernels/kernels.h"
@@ -317,9 +320,9 @@ TEST_P(KernelsMatchDirectRules, BoxFilter) {
 }
 
 TEST_P(KernelsMatchDirectRules, Resize) {
-  const Size targets[] = {{1, 1},  {w(), h()}, {2 * w() + 1, h() / 2 + 1},
-                          {3, 7},  {64, 48},   {w() * 3, h() * 5},
-                          {13, 29}};
+  const Size targets[] = {{2 * w(), 2 * h()},         {1, 1},  {w(), h()},
+                          {2 * w() + 1, h() / 2 + 1}, {3, 7},  {64, 48},
+                          {w() * 3, h() * 5},         {13, 29}};
   for (const FrameBuffer& in : Pictures(7)) {
     for (const Size& t : targets) {
       SCOPED_TRACE("to " + std::to_string(t.width) + " x " + std::to_string(t.height));
@@ -327,6 +330,29 @@ TEST_P(KernelsMatchDirectRules, Resize) {
       const FrameBuffer result =
           Unchanged(in, [&] { return ResizeFrame(in, header(), t.width, t.height, out); });
       EXPECT_EQ(result, DirectResize(in, t.width, t.height));
+    }
+  }
+}
+
+// Scales of a tenth and the like put many bytes within a hair of a half: 0 and 5 mixed
+// 9 : 1 give 0.5 plus a little, and the extended mix decides, not the double estimate.
+TEST(ResizeFrame, MatchesTheDirectMixNearHalves) {
+  std::vector<FrameBuffer> pictures = {RandomFrame(2, 3, 5, true), RandomFrame(3, 2, 6, true),
+                                       RandomFrame(5, 5, 7, true)};
+  FrameBuffer steps(2, 2);
+  const std::uint8_t levels[] = {0, 5, 15, 1, 6, 250, 255, 3, 0, 7, 9, 11};
+  std::copy(std::begin(levels), std::end(levels), steps.bytes().begin());
+  pictures.push_back(steps);
+  for (const FrameBuffer& in : pictures) {
+    for (const auto& [scale_x, scale_y] : {std::pair{10, 10}, std::pair{10, 1}, std::pair{1, 10},
+                                           std::pair{7, 3}, std::pair{20, 30}}) {
+      const int nw = in.width() * scale_x;
+      const int nh = in.height() * scale_y;
+      SCOPED_TRACE(std::to_string(in.width()) + " x " + std::to_string(in.height()) + " to " +
+                   std::to_string(nw) + " x " + std::to_string(nh));
+      BitmapHeader out;
+      EXPECT_EQ(ResizeFrame(in, VideoHeader(in.width(), in.height()), nw, nh, out),
+                DirectResize(in, nw, nh));
     }
   }
 }
