@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -33,9 +34,9 @@ PictureSize CheckedPictureSize(const FrameBuffer& picture, const BitmapHeader& h
 
 // numerator / denominator rounded halves to even, for 0 <= numerator < 2^50, a denominator
 // of at least 1 and a quotient below 2^20, where `inverse_of_twice` is
-// 1.0 / (2 * denominator). One
-// multiplication in double gives the quotient within one of the truth; the exact integer
-// remainder then corrects it, so the result equals RoundHalfEvenQuotient.
+// 1.0 / (2 * denominator). One multiplication in double gives the quotient within one of
+// the truth; the exact integer remainder then corrects it, so the result equals
+// RoundHalfEvenQuotient.
 inline std::int64_t FastRoundedQuotient(std::int64_t numerator, std::int64_t denominator,
                                         double inverse_of_twice) {
   // round-half-even(n / d) is floor((2n + d) / 2d), one less when that quotient is exact and
