@@ -15,6 +15,7 @@
 #include <QShortcut>
 #include <QStyle>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <initializer_list>
 #include <type_traits>
@@ -242,9 +243,22 @@ void TForm1::OpenFile(const std::string& path) {
   });
 }
 
+QSize TForm1::FrameSize() const {
+  const QWindow* window = windowHandle();
+  if (!window || !isVisible()) return {0, 0};
+  const QMargins m = window->frameMargins();
+  return {m.left() + m.right(), m.top() + m.bottom()};
+}
+
+void TForm1::FitFrame() {
+  if (wanted_outer_.isValid() && FrameSize() != applied_frame_) {
+    ResizeOuter(wanted_outer_.width(), wanted_outer_.height());
+  }
+}
+
 void TForm1::ResizeOuter(int outer_width, int outer_height) {
   // The frame's share of the outer size; none before the window has a frame.
-  const QSize frame = frameGeometry().size() - geometry().size();
+  const QSize frame = FrameSize();
   wanted_outer_ = QSize(outer_width, outer_height);
   QSize outer(outer_width, outer_height);
   if (const QScreen* display = screen()) {
@@ -258,6 +272,7 @@ void TForm1::ResizeOuter(int outer_width, int outer_height) {
         std::max(available.top(), std::min(corner.y(), available.bottom() + 1 - outer.height())));
     if (corner != frameGeometry().topLeft()) move(corner);
   }
+  applied_frame_ = frame;
   resize(outer - frame);
 }
 
@@ -282,13 +297,13 @@ bool TForm1::event(QEvent* event) {
     FormActivate();
   }
   const bool handled = QMainWindow::event(event);
-  // The frame is known once the window is shown: the outer size is then made exact.
-  if (event->type() == QEvent::Show && wanted_outer_.isValid()) {
-    const QSize wanted = wanted_outer_;
-    ResizeOuter(wanted.width(), wanted.height());
-    QTimer::singleShot(0, this, [this, wanted] {
-      if (wanted_outer_ == wanted) ResizeOuter(wanted.width(), wanted.height());
-    });
+  // The frame is known only once the window is shown, on some desktops a little later
+  // and with no event of its own: when it has changed, the outer size last asked for is
+  // made exact again.
+  const QEvent::Type type = event->type();
+  if (type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize) FitFrame();
+  if (type == QEvent::Show) {
+    for (const int delay : {50, 250, 1000}) QTimer::singleShot(delay, this, &TForm1::FitFrame);
   }
   return handled;
 }

@@ -103,6 +103,10 @@ class TForm1 : public QMainWindow {
   void CreateControls();
   void CreateMenu();
   void SetBusy(bool busy);
+  // The frame's share of the outer size: title bar and borders.
+  QSize FrameSize() const;
+  // Applies the outer size asked for again when the frame has changed since.
+  void FitFrame();
 
   AppState state_;
   FormServices services_;
@@ -113,6 +117,8 @@ class TForm1 : public QMainWindow {
   bool activated_ = false;
   // The outer size last asked for, applied again once the window's frame is known.
   QSize wanted_outer_;
+  // The frame's share of the outer size when it was last applied.
+  QSize applied_frame_{0, 0};
 };
 
 }  // namespace aviedit
