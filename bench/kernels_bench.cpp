@@ -13,6 +13,7 @@
 #include <cstring>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -181,13 +182,18 @@ class RatioReporter : public benchmark::ConsoleReporter {
   RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
 
   void ReportRuns(const std::vector<Run>& runs) override {
+    // With repetitions the median stands for the run; without, the single run does.
     for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-        // Names end in "/real_time"; the ratios look runs up by name and size only.
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (run.run_type == Run::RT_Iteration || median) {
+        // Names end in "/real_time" (and "_median"); the ratios look runs up by name and
+        // size only.
         std::string name = run.benchmark_name();
         const std::size_t suffix = name.find("/real_time");
         if (suffix != std::string::npos) name.erase(suffix);
-        nanoseconds_[name] = run.real_accumulated_time * 1e9 / static_cast<double>(run.iterations);
+        // Every run is timed in microseconds, so the ratios need no conversion.
+        if (median || medians_.count(name) == 0) time_[name] = run.GetAdjustedRealTime();
+        if (median) medians_.insert(name);
       }
     }
     ConsoleReporter::ReportRuns(runs);
@@ -198,9 +204,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const Size& size : kSizes) {
       auto ratio = [&](const std::string& a, const std::string& b, const char* target, bool at_most,
                        double limit) {
-        const auto x = nanoseconds_.find(RunName(a, size));
-        const auto y = nanoseconds_.find(RunName(b, size));
-        if (x == nanoseconds_.end() || y == nanoseconds_.end()) return;
+        const auto x = time_.find(RunName(a, size));
+        const auto y = time_.find(RunName(b, size));
+        if (x == time_.end() || y == time_.end()) return;
         const double r = x->second / y->second;
         const bool met = at_most ? r <= limit : r >= limit;
         std::printf("  %-16s / %-8s %4dx%-4d %8.2f  [%s] %s\n", a.c_str(), b.c_str(), size.width,
@@ -216,7 +222,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 
  private:
-  std::map<std::string, double> nanoseconds_;
+  std::map<std::string, double> time_;
+  std::set<std::string> medians_;
 };
 
 }  // namespace

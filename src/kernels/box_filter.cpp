@@ -16,7 +16,7 @@ using kernel_detail::ThreadsFor;
 namespace {
 
 // Rows are handled in bands of this many rows, one band per task.
-constexpr int kBand = 64;
+constexpr int kBand = 16;
 
 // The box sums without visiting the box. Every sum is an exact integer and the box is cut
 // to the picture by clamping its first and last row and column, so the sums and the count
