@@ -50,12 +50,15 @@ class BlendTable {
 // x = 2 (a index + b (total - index)) + total is below 2^16, and the rounded quotient is
 // floor(x / 2 total), less one where that division is exact and its quotient odd (a half
 // going to the even neighbour). The quotient comes from a multiply by floor(2^16 / 2 total),
-// which falls short by at most one; the remainder corrects it.
+// which falls short by at most one; the remainder corrects it. An odd total has no halves
+// (2 (a index + b (total - index)) is even, an odd multiple of the total is odd), so
+// `kHalves` is false for it and that step is left out.
+template <bool kHalves>
 class BlendLanes {
  public:
   BlendLanes(int total, int index)
-      : first_(_mm_set1_epi16(static_cast<short>(index))),
-        second_(_mm_set1_epi16(static_cast<short>(total - index))),
+      : first_(_mm_set1_epi16(static_cast<short>(2 * index))),
+        second_(_mm_set1_epi16(static_cast<short>(2 * (total - index)))),
         total_(_mm_set1_epi16(static_cast<short>(total))),
         twice_(_mm_set1_epi16(static_cast<short>(2 * total))),
         twice_less_one_(_mm_set1_epi16(static_cast<short>(2 * total - 1))),
@@ -72,20 +75,41 @@ class BlendLanes {
 
  private:
   __m128i Half(__m128i a, __m128i b) const {
-    const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(a, first_), _mm_mullo_epi16(b, second_));
-    const __m128i x = _mm_add_epi16(_mm_slli_epi16(sum, 1), total_);
+    const __m128i x = _mm_add_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(a, first_), _mm_mullo_epi16(b, second_)), total_);
     __m128i q = _mm_mulhi_epu16(x, inverse_);
     __m128i remainder = _mm_sub_epi16(x, _mm_mullo_epi16(q, twice_));
     const __m128i short_by_one = _mm_cmpgt_epi16(remainder, twice_less_one_);
     q = _mm_sub_epi16(q, short_by_one);
-    remainder = _mm_sub_epi16(remainder, _mm_and_si128(short_by_one, twice_));
-    const __m128i exact = _mm_cmpeq_epi16(remainder, _mm_setzero_si128());
-    const __m128i odd = _mm_and_si128(q, _mm_set1_epi16(1));
-    return _mm_sub_epi16(q, _mm_and_si128(exact, odd));
+    if constexpr (kHalves) {
+      remainder = _mm_sub_epi16(remainder, _mm_and_si128(short_by_one, twice_));
+      const __m128i exact = _mm_cmpeq_epi16(remainder, _mm_setzero_si128());
+      const __m128i odd = _mm_and_si128(q, _mm_set1_epi16(1));
+      q = _mm_sub_epi16(q, _mm_and_si128(exact, odd));
+    }
+    return q;
   }
 
   __m128i first_, second_, total_, twice_, twice_less_one_, inverse_;
 };
+
+// Blends rows [0, height) in lanes of 16 bytes, the bytes past the last full lane of each
+// row by the table.
+template <bool kHalves>
+void BlendInLanes(const FrameBuffer& first, const FrameBuffer& second, FrameBuffer& result,
+                  int total, int index, const BlendTable& table, int threads) {
+  const BlendLanes<kHalves> blend(total, index);
+  const std::size_t stride = result.stride();
+#pragma omp parallel for schedule(static) num_threads(threads)
+  for (int y = 0; y < result.height(); ++y) {
+    const std::uint8_t* a = first.row(y);
+    const std::uint8_t* b = second.row(y);
+    std::uint8_t* out = result.row(y);
+    std::size_t j = 0;
+    for (; j + 16 <= stride; j += 16) blend.Run(a + j, b + j, out + j);
+    for (; j < stride; ++j) out[j] = table(a[j], b[j]);
+  }
+}
 #endif
 
 }  // namespace
@@ -107,25 +131,24 @@ FrameBuffer BlendFrames(const FrameBuffer& first, const FrameBuffer& second, Bit
   const BlendTable table(reduced_total, reduced_index);
 
   FrameBuffer result(size.width, size.height);
-  const std::size_t stride = result.stride();
+  const int threads = ThreadsFor(result.size_bytes());
 #if defined(__SSE2__)
-  const bool lanes = reduced_total <= 128;
-  const BlendLanes blend(lanes ? reduced_total : 1, lanes ? reduced_index : 0);
-#else
-  const bool lanes = false;
+  if (reduced_total <= 128) {
+    if (reduced_total % 2 == 0) {
+      BlendInLanes<true>(first, second, result, reduced_total, reduced_index, table, threads);
+    } else {
+      BlendInLanes<false>(first, second, result, reduced_total, reduced_index, table, threads);
+    }
+    return result;
+  }
 #endif
-#pragma omp parallel for schedule(static) num_threads(ThreadsFor(result.size_bytes()))
+  const std::size_t stride = result.stride();
+#pragma omp parallel for schedule(static) num_threads(threads)
   for (int y = 0; y < size.height; ++y) {
     const std::uint8_t* a = first.row(y);
     const std::uint8_t* b = second.row(y);
     std::uint8_t* out = result.row(y);
-    std::size_t j = 0;
-#if defined(__SSE2__)
-    if (lanes) {
-      for (; j + 16 <= stride; j += 16) blend.Run(a + j, b + j, out + j);
-    }
-#endif
-    for (; j < stride; ++j) out[j] = table(a[j], b[j]);
+    for (std::size_t j = 0; j < stride; ++j) out[j] = table(a[j], b[j]);
   }
   return result;
 }
