@@ -256,7 +256,7 @@ void TForm1::FitFrame() {
   }
 }
 
-void TForm1::ResizeOuter(int outer_width, int outer_height) {
+QSize TForm1::ResizeOuter(int outer_width, int outer_height) {
   // The frame's share of the outer size; none before the window has a frame.
   const QSize frame = FrameSize();
   wanted_outer_ = QSize(outer_width, outer_height);
@@ -274,6 +274,7 @@ void TForm1::ResizeOuter(int outer_width, int outer_height) {
   }
   applied_frame_ = frame;
   resize(outer - frame);
+  return outer - frame - QSize(0, menuBar()->isVisible() ? menuBar()->height() : 0);
 }
 
 void TForm1::SetBusy(bool busy) {

@@ -44,8 +44,9 @@ class TForm1 : public QMainWindow {
   // Runs a handler: the flow now, its work (if any) on the job runner. Ignored while a
   // work runs. Errors of the flow are shown in a message box.
   void Dispatch(const char* handler, const Flow& flow);
-  // Sets the outer size (title bar, borders and menu included), never beyond the screen.
-  void ResizeOuter(int outer_width, int outer_height);
+  // Sets the outer size (title bar, borders and menu included), never beyond the screen;
+  // gives the size of the client area below the menu that it leaves.
+  QSize ResizeOuter(int outer_width, int outer_height);
   // Runs the event loop until no command works; true when idle.
   bool WaitUntilIdle(int timeout_ms = 60000) { return jobs_->WaitUntilIdle(timeout_ms); }
 

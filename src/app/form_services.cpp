@@ -93,7 +93,9 @@ void FormServices::SetEditText(EditField field, const std::string& text) {
 }
 
 void FormServices::ResizeWindow(int outer_width, int outer_height) {
-  form_.ResizeOuter(outer_width, outer_height);
+  const QSize client = form_.ResizeOuter(outer_width, outer_height);
+  // What the resized window no longer covers is gone, as on any window.
+  form_.canvas()->KeepOnly(client.width(), client.height());
 }
 
 void FormServices::SetProgress(int minimum, int maximum, int position) {

@@ -26,6 +26,23 @@ void PreviewCanvas::Grow(int width, int height) {
   if (wanted != minimumSize()) setMinimumSize(wanted);
 }
 
+void PreviewCanvas::KeepOnly(int width, int height) {
+  width = std::max(1, width);
+  height = std::max(1, height);
+  const QImage& image = surface_.image();
+  if (image.width() > width || image.height() > height) {
+    const int w = std::min(width, image.width());
+    const int h = std::min(height, image.height());
+    const FrameBuffer kept = surface_.ReadRect(0, 0, w, h);
+    ImageSurface smaller(w, h, WindowColour(*this));
+    smaller.SetFont(surface_.font());
+    smaller.DrawPicture(0, 0, kept);
+    surface_ = std::move(smaller);
+  }
+  setMinimumSize(0, 0);
+  update();
+}
+
 void PreviewCanvas::DrawPicture(int x, int y, const FrameBuffer& picture) {
   Grow(x + picture.width(), y + picture.height());
   surface_.DrawPicture(x, y, picture);

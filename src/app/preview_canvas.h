@@ -23,6 +23,10 @@ class PreviewCanvas : public QWidget, public DrawingSurface {
   void DrawText(int x, int y, const std::string& text) override;
   FrameBuffer ReadRect(int left, int top, int width, int height) override;
 
+  // Keeps what lies within width x height and forgets the rest, as a window that shrinks
+  // loses what it no longer covers; the canvas then scrolls only over what is drawn later.
+  void KeepOnly(int width, int height);
+
   // The picture the canvas shows (its backing image).
   const QImage& image() const { return surface_.image(); }
 

@@ -302,6 +302,18 @@ TEST_F(Form, NeverGrowsBeyondTheScreenAndScrollsInstead) {
   EXPECT_GT(form().scroll_area()->verticalScrollBar()->maximum(), 0);
   // What lies beyond the window is drawn all the same.
   EXPECT_EQ(Canvas(w - 4, 80 + h - 4, 4, 4).bytes()[0], PatternFrame(w, h).pixel(w - 4, h - 4)[0]);
+
+  // A small video next: the window shrinks and forgets what it no longer covers.
+  testing::WritePatternVideo(Path("small.avi"), 32, 24, 1, 3);
+  Open("small.avi");
+  QApplication::processEvents();
+  EXPECT_EQ(OuterSize(), QSize(445, 445));
+  EXPECT_EQ(form().scroll_area()->horizontalScrollBar()->maximum(), 0);
+  EXPECT_EQ(form().scroll_area()->verticalScrollBar()->maximum(), 0);
+  EXPECT_EQ(Canvas(0, 80, 32, 24), PatternFrame(32, 24, 3));
+  // The big frame's rest beyond the window is gone.
+  EXPECT_LE(form().canvas()->image().width(), 445);
+  EXPECT_LE(form().canvas()->image().height(), 445);
 }
 
 TEST_F(Form, AFailedOpenLeavesTheOpenedVideo) {
