@@ -7,7 +7,8 @@
 
 int main(int argc, char** argv) {
   using namespace aviedit::cli;
-  CLI::App app{"aviedit-cli: frame-exact editing of uncompressed 24-bit AVI videos and BMP pictures"};
+  CLI::App app{
+      "aviedit-cli: frame-exact editing of uncompressed 24-bit AVI videos and BMP pictures"};
   app.set_version_flag("--version", "aviedit-cli " AVIEDIT_VERSION);
   app.require_subcommand(1);
   app.fallthrough();

@@ -37,9 +37,9 @@ inline std::string RunCommand(const std::string& command, int* status = nullptr)
 // note when it failed.
 inline std::string FfprobeComplaints(const std::string& path) {
   int status = 0;
-  const std::string err = RunCommand("ffprobe -v warning -show_streams -count_frames " +
-                                         ShellQuote(path) + " 2>&1 >/dev/null",
-                                     &status);
+  const std::string err = RunCommand(
+      "ffprobe -v warning -show_streams -count_frames " + ShellQuote(path) + " 2>&1 >/dev/null",
+      &status);
   if (status != 0) return "ffprobe failed: " + err;
   return err;
 }

@@ -31,7 +31,8 @@ class MemorySurface : public DrawingSurface {
   void DrawText(int, int, const std::string&) override {}
   FrameBuffer ReadRect(int left, int top, int width, int height) override {
     FrameBuffer out(width, height);
-    for (int r = 0; r < height; ++r) std::copy_n(image_.pixel(left, top + r), 3 * width, out.row(r));
+    for (int r = 0; r < height; ++r)
+      std::copy_n(image_.pixel(left, top + r), 3 * width, out.row(r));
     return out;
   }
   const FrameBuffer& image() const { return image_; }

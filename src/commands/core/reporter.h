@@ -42,7 +42,9 @@ class RecordingReporter : public Reporter {
     position_ = position;
   }
   void StepProgress(int by) override { position_ += by; }
-  void Message(const std::string& text) override { messages_ += messages_.empty() ? text : "\n" + text; }
+  void Message(const std::string& text) override {
+    messages_ += messages_.empty() ? text : "\n" + text;
+  }
 
   const std::string& messages() const { return messages_; }
   int position() const { return position_; }
