@@ -31,6 +31,13 @@ constexpr int kBand = 16;
 // Across a row: a prefix of the column sums gives every box's sum as one difference.
 class BoxFilter {
  public:
+  // One task's rows of sums, counts and inverses for the edge columns of a row.
+  struct EdgeScratch {
+    std::vector<std::uint32_t> sums;
+    std::vector<float> counts;
+    std::vector<float> inverses;
+  };
+
   BoxFilter(const FrameBuffer& source, std::int64_t radius)
       : source_(source),
         w_(source.width()),
@@ -38,20 +45,25 @@ class BoxFilter {
         stride_(source.stride()),
         radius_(radius),
         bands_((h_ + kBand - 1) / kBand),
-        band_above_((static_cast<std::size_t>(bands_) + 1) * stride_, 0) {}
+        short_box_(2 * radius + 1 <= kBand),
+        band_above_(short_box_ ? 0 : (static_cast<std::size_t>(bands_) + 1) * stride_, 0) {}
 
   void Run(FrameBuffer& result, int threads) {
-    // Each band's own column sums, then their running total over the bands.
-#pragma omp parallel for schedule(static) num_threads(threads)
-    for (int k = 0; k < bands_; ++k) {
-      std::uint32_t* sums = BandAbove(k + 1);
-      const int end = std::min(h_, (k + 1) * kBand);
-      for (int y = k * kBand; y < end; ++y) Add(sums, source_.row(y));
-    }
-    for (int k = 1; k <= bands_; ++k) {
-      const std::uint32_t* previous = BandAbove(k - 1);
-      std::uint32_t* sums = BandAbove(k);
-      for (std::size_t j = 0; j < stride_; ++j) sums[j] += previous[j];
+    // Each band's own column sums, then their running total over the bands. A box of at
+    // most a band's rows needs none of them: its first column sums are at most a band of
+    // rows added directly.
+    if (!short_box_) {
+#pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
+      for (int k = 0; k < bands_; ++k) {
+        std::uint32_t* sums = BandAbove(k + 1);
+        const int end = std::min(h_, (k + 1) * kBand);
+        for (int y = k * kBand; y < end; ++y) Add(sums, source_.row(y));
+      }
+      for (int k = 1; k <= bands_; ++k) {
+        const std::uint32_t* previous = BandAbove(k - 1);
+        std::uint32_t* sums = BandAbove(k);
+        for (std::size_t j = 0; j < stride_; ++j) sums[j] += previous[j];
+      }
     }
 
     // Rows of the result, one band per task.
@@ -61,15 +73,22 @@ class BoxFilter {
       std::vector<std::uint32_t> scratch(stride_);
       std::vector<std::uint64_t> wide((static_cast<std::size_t>(w_) + 1) * 3);
       std::vector<std::uint32_t> narrow((static_cast<std::size_t>(w_) + 1) * 3);
-#pragma omp for schedule(static)
+      EdgeScratch scratch_edges{std::vector<std::uint32_t>(stride_ + 16),
+                                std::vector<float>(stride_ + 16), std::vector<float>(stride_ + 16)};
+#pragma omp for schedule(dynamic, 1)
       for (int k = 0; k < bands_; ++k) {
         const int first = k * kBand;
         const int end = std::min(h_, first + kBand);
         int top = Top(first);
         int bottom = Bottom(first);
-        SumsAbove(bottom, column.data());
-        SumsAbove(top, scratch.data());
-        for (std::size_t j = 0; j < stride_; ++j) column[j] -= scratch[j];
+        if (short_box_) {
+          std::fill(column.begin(), column.end(), 0u);
+          for (int yy = top; yy < bottom; ++yy) Add(column.data(), source_.row(yy));
+        } else {
+          SumsAbove(bottom, column.data());
+          SumsAbove(top, scratch.data());
+          for (std::size_t j = 0; j < stride_; ++j) column[j] -= scratch[j];
+        }
         for (int y = first; y < end; ++y) {
           // Row prefixes in 32 bits where the largest box sum fits, which lets the inner
           // columns be divided four at a time.
@@ -77,9 +96,9 @@ class BoxFilter {
           if (std::uint64_t{255} * static_cast<std::uint64_t>(rows) *
                   static_cast<std::uint64_t>(w_) <
               (std::uint64_t{1} << 32)) {
-            FilterRow(column.data(), rows, narrow.data(), result.row(y));
+            FilterRow(column.data(), rows, narrow.data(), result.row(y), scratch_edges);
           } else {
-            FilterRow(column.data(), rows, wide.data(), result.row(y));
+            FilterRow(column.data(), rows, wide.data(), result.row(y), scratch_edges);
           }
           if (y + 1 == end) break;
           // The box of row y + 1 gains at most one row below and loses at most one above.
@@ -123,7 +142,8 @@ class BoxFilter {
 
   // One result row from the column sums over the box's `rows` rows.
   template <typename Sum>
-  void FilterRow(const std::uint32_t* column, int rows, Sum* left, std::uint8_t* out) const {
+  void FilterRow(const std::uint32_t* column, int rows, Sum* left, std::uint8_t* out,
+                 EdgeScratch& scratch) const {
     const int w = w_;
     const std::int64_t r = radius_;
     // left[3 x + c]: the sum of colour c over columns 0 .. x-1.
@@ -164,7 +184,38 @@ class BoxFilter {
       }
       pixel(x, a, b, n, last_inverse);
     };
-    for (int x = 0; x < inner_first; ++x) edge(x);
+    // The edge columns of a row: their sums and counts gathered, then divided 16 bytes at a
+    // time like the inner columns, each byte by its own count.
+    auto edges = [&](int x_begin, int x_end) {
+      int x = x_begin;
+#if defined(__SSE2__)
+      if (std::int64_t{rows} * std::min<std::int64_t>(w, 2 * r + 1) <=
+          kernel_detail::kMostLanesCount) {
+        std::size_t k = 0;
+        for (int xx = x_begin; xx < x_end; ++xx) {
+          const auto a = static_cast<std::size_t>(std::max<std::int64_t>(0, xx - r));
+          const auto b = static_cast<std::size_t>(std::min<std::int64_t>(w, xx + r + 1));
+          const auto n = static_cast<float>(std::int64_t{rows} * static_cast<std::int64_t>(b - a));
+          const float inverse = 1.0f / n;
+          for (std::size_t c = 0; c < 3; ++c, ++k) {
+            scratch.sums[k] = static_cast<std::uint32_t>(left[3 * b + c] - left[3 * a + c]);
+            scratch.counts[k] = n;
+            scratch.inverses[k] = inverse;
+          }
+        }
+        std::size_t j = 0;
+        std::uint8_t* first = out + 3 * static_cast<std::size_t>(x_begin);
+        for (; j + 16 <= k; j += 16) {
+          kernel_detail::RoundedQuotientLanes::RunEach(scratch.sums.data() + j,
+                                                       scratch.counts.data() + j,
+                                                       scratch.inverses.data() + j, first + j);
+        }
+        x = x_begin + static_cast<int>(j / 3);
+      }
+#endif
+      for (; x < x_end; ++x) edge(x);
+    };
+    edges(0, inner_first);
     if (inner_first < inner_end) {
       const auto span = static_cast<std::size_t>(2 * r + 1);
       const std::int64_t n = std::int64_t{rows} * static_cast<std::int64_t>(span);
@@ -192,7 +243,7 @@ class BoxFilter {
         pixel(x, a, a + span, n, inverse);
       }
     }
-    for (int x = inner_end; x < w; ++x) edge(x);
+    edges(inner_end, w);
   }
 
   const FrameBuffer& source_;
@@ -201,6 +252,7 @@ class BoxFilter {
   std::size_t stride_;
   std::int64_t radius_;
   int bands_;
+  bool short_box_;  // the box spans at most kBand rows
   std::vector<std::uint32_t> band_above_;
 };
 

@@ -32,7 +32,7 @@ FrameBuffer EdgeFrame(const FrameBuffer& source, BitmapHeader header, std::int32
   const std::int64_t limit = threshold <= 0 ? 0 : std::int64_t{threshold} * std::int64_t{threshold};
   const int w = size.width;
   const int h = size.height;
-#pragma omp parallel for schedule(static) num_threads(ThreadsFor(result.size_bytes()))
+#pragma omp parallel for schedule(dynamic, 16) num_threads(ThreadsFor(result.size_bytes()))
   for (int y = 0; y < h; ++y) {
     const std::uint8_t* row = source.row(y);
     // The bottom row has no pixel below: it is compared with itself (distance 0), and so

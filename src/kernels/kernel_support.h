@@ -107,19 +107,41 @@ class RoundedQuotientLanes {
   __m128i Four(const std::uint32_t* high, const std::uint32_t* low) const {
     const __m128i sum = _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(high)),
                                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(low)));
-    const __m128 s = _mm_cvtepi32_ps(sum);
-    const __m128i q = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(s, inverse_), _mm_set1_ps(0.5f)));
-    const __m128 e = _mm_sub_ps(s, _mm_mul_ps(_mm_cvtepi32_ps(q), n_));
+    return Quotients(_mm_cvtepi32_ps(sum), n_, minus_n_, inverse_);
+  }
+
+ public:
+  // Four sums s over four counts n (each at most kMostLanesCount, 255 n at most), with
+  // `inverse` within a few float steps of 1 / n.
+  static __m128i Quotients(__m128 s, __m128 n, __m128 minus_n, __m128 inverse) {
+    const __m128i q = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(s, inverse), _mm_set1_ps(0.5f)));
+    const __m128 e = _mm_sub_ps(s, _mm_mul_ps(_mm_cvtepi32_ps(q), n));
     const __m128 twice = _mm_add_ps(e, e);
     const __m128 odd =
         _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(q, _mm_set1_epi32(1)), _mm_set1_epi32(1)));
-    const __m128 up = _mm_or_ps(_mm_cmpgt_ps(twice, n_), _mm_and_ps(_mm_cmpeq_ps(twice, n_), odd));
+    const __m128 up = _mm_or_ps(_mm_cmpgt_ps(twice, n), _mm_and_ps(_mm_cmpeq_ps(twice, n), odd));
     const __m128 down =
-        _mm_or_ps(_mm_cmplt_ps(twice, minus_n_), _mm_and_ps(_mm_cmpeq_ps(twice, minus_n_), odd));
+        _mm_or_ps(_mm_cmplt_ps(twice, minus_n), _mm_and_ps(_mm_cmpeq_ps(twice, minus_n), odd));
     // The masks are -1 where set: subtracting `up` adds one, adding `down` takes one away.
     return _mm_add_epi32(_mm_sub_epi32(q, _mm_castps_si128(up)), _mm_castps_si128(down));
   }
 
+  // Sixteen sums, each over a count of its own, with inverses as for Quotients.
+  static void RunEach(const std::uint32_t* sums, const float* counts, const float* inverses,
+                      std::uint8_t* out) {
+    __m128i four[4];
+    for (int k = 0; k < 4; ++k) {
+      const __m128 n = _mm_loadu_ps(counts + 4 * k);
+      four[k] = Quotients(
+          _mm_cvtepi32_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + 4 * k))), n,
+          _mm_sub_ps(_mm_setzero_ps(), n), _mm_loadu_ps(inverses + 4 * k));
+    }
+    const __m128i bytes =
+        _mm_packus_epi16(_mm_packs_epi32(four[0], four[1]), _mm_packs_epi32(four[2], four[3]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+  }
+
+ private:
   __m128 n_, minus_n_, inverse_;
 };
 #endif

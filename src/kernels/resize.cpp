@@ -84,7 +84,7 @@ FrameBuffer ResizeFrame(const FrameBuffer& source, BitmapHeader header, std::int
   const std::vector<Sample> columns = Samples(size.width, new_width);
   const std::vector<Sample> rows = Samples(size.height, new_height);
   FrameBuffer result(new_width, new_height);
-#pragma omp parallel for schedule(static) num_threads(ThreadsFor(result.size_bytes()))
+#pragma omp parallel for schedule(dynamic, 16) num_threads(ThreadsFor(result.size_bytes()))
   for (int yo = 0; yo < new_height; ++yo) {
     const Sample& row = rows[static_cast<std::size_t>(yo)];
     const std::uint8_t* upper = source.row(row.near);

@@ -52,7 +52,7 @@ FrameBuffer RotateFrame(const FrameBuffer& source, BitmapHeader header, std::int
   // is made. Each row band of tiles is one task.
   constexpr int kTile = 32;
   const int bands = (h + kTile - 1) / kTile;
-#pragma omp parallel for schedule(static) num_threads(ThreadsFor(result.size_bytes()))
+#pragma omp parallel for schedule(dynamic, 1) num_threads(ThreadsFor(result.size_bytes()))
   for (int band = 0; band < bands; ++band) {
     const int y_end = std::min(h, (band + 1) * kTile);
     for (int x0 = 0; x0 < w; x0 += kTile) {
