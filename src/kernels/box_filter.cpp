@@ -133,11 +133,19 @@ class BoxFilter {
     for (std::size_t j = 0; j < stride; ++j) sums[j] -= row[j];
   }
 
-  // The sum of every byte column over rows 0 .. y-1; at most 255 * 16384, so it fits.
+  // The sum of every byte column over rows 0 .. y-1; at most 255 * 16384, so it fits. It
+  // starts from the nearer band border: the sums above it, plus the rows from it down to y,
+  // or less the rows from y down to the next border.
   void SumsAbove(int y, std::uint32_t* sums) {
     const int k = y / kBand;
-    std::copy_n(BandAbove(k), stride_, sums);
-    for (int yy = k * kBand; yy < y; ++yy) Add(sums, source_.row(yy));
+    const int next = std::min(h_, (k + 1) * kBand);
+    if (k + 1 <= bands_ && next - y < y - k * kBand) {
+      std::copy_n(BandAbove(k + 1), stride_, sums);
+      for (int yy = y; yy < next; ++yy) Subtract(sums, source_.row(yy));
+    } else {
+      std::copy_n(BandAbove(k), stride_, sums);
+      for (int yy = k * kBand; yy < y; ++yy) Add(sums, source_.row(yy));
+    }
   }
 
   // One result row from the column sums over the box's `rows` rows.
