@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,29 +47,57 @@ class BoxFilter {
         radius_(radius),
         bands_((h_ + kBand - 1) / kBand),
         short_box_(2 * radius + 1 <= kBand),
-        band_above_(short_box_ ? 0 : (static_cast<std::size_t>(bands_) + 1) * stride_, 0) {}
-
-  void Run(FrameBuffer& result, int threads) {
-    // Each band's own column sums, then their running total over the bands. A box of at
-    // most a band's rows needs none of them: its first column sums are at most a band of
-    // rows added directly.
-    if (!short_box_) {
-#pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
-      for (int k = 0; k < bands_; ++k) {
-        std::uint32_t* sums = BandAbove(k + 1);
-        const int end = std::min(h_, (k + 1) * kBand);
-        for (int y = k * kBand; y < end; ++y) Add(sums, source_.row(y));
-      }
-      for (int k = 1; k <= bands_; ++k) {
-        const std::uint32_t* previous = BandAbove(k - 1);
-        std::uint32_t* sums = BandAbove(k);
-        for (std::size_t j = 0; j < stride_; ++j) sums[j] += previous[j];
+        band_above_(std::make_unique_for_overwrite<std::uint32_t[]>(
+            short_box_ ? 1 : (static_cast<std::size_t>(bands_) + 1) * stride_)) {
+    // For every byte of the edge columns, once per call: where its box's sum is read in a
+    // row prefix, and its box's width with the inverse of that width.
+    const int inner_first = InnerFirst();
+    const int inner_end = InnerEnd();
+    for (int x = 0; x < w_; ++x) {
+      if (x == inner_first) x = inner_end;
+      if (x >= w_) break;
+      const auto a = static_cast<std::uint32_t>(std::max<std::int64_t>(0, x - radius_));
+      const auto b = static_cast<std::uint32_t>(std::min<std::int64_t>(w_, x + radius_ + 1));
+      for (std::uint32_t c = 0; c < 3; ++c) {
+        edge_high_.push_back(3 * b + c);
+        edge_low_.push_back(3 * a + c);
+        edge_width_.push_back(static_cast<float>(b - a));
+        edge_inverse_width_.push_back(1.0f / static_cast<float>(b - a));
       }
     }
+  }
 
-    // Rows of the result, one band per task.
+  void Run(FrameBuffer& result, int threads) {
 #pragma omp parallel num_threads(threads)
     {
+      // Each band's own column sums, then their running total over the bands, slice by
+      // slice of byte columns. A box of at most a band's rows needs none of them: its first
+      // column sums are at most a band of rows added directly. (`short_box_` is the same for
+      // every thread, so all of them meet the same loops.)
+      if (!short_box_) {
+#pragma omp for schedule(dynamic, 1)
+        for (int k = 0; k < bands_; ++k) {
+          std::uint32_t* sums = BandAbove(k + 1);
+          const int end = std::min(h_, (k + 1) * kBand);
+          std::copy_n(source_.row(k * kBand), stride_, sums);
+          for (int y = k * kBand + 1; y < end; ++y) Add(sums, source_.row(y));
+        }
+        constexpr std::size_t kSlice = 128;
+        const auto slices = static_cast<int>((stride_ + kSlice - 1) / kSlice);
+#pragma omp for schedule(static)
+        for (int slice = 0; slice < slices; ++slice) {
+          const std::size_t begin = static_cast<std::size_t>(slice) * kSlice;
+          const std::size_t end = std::min(stride_, begin + kSlice);
+          std::fill(BandAbove(0) + begin, BandAbove(0) + end, 0u);
+          for (int k = 1; k <= bands_; ++k) {
+            const std::uint32_t* previous = BandAbove(k - 1);
+            std::uint32_t* sums = BandAbove(k);
+            for (std::size_t j = begin; j < end; ++j) sums[j] += previous[j];
+          }
+        }
+      }
+
+      // Rows of the result, one band per task.
       std::vector<std::uint32_t> column(stride_);
       std::vector<std::uint32_t> scratch(stride_);
       std::vector<std::uint64_t> wide((static_cast<std::size_t>(w_) + 1) * 3);
@@ -114,12 +143,18 @@ class BoxFilter {
   }
 
  private:
+  // The columns whose box lies inside the picture: InnerFirst() to InnerEnd() - 1.
+  int InnerFirst() const { return static_cast<int>(std::min<std::int64_t>(w_, radius_)); }
+  int InnerEnd() const {
+    return static_cast<int>(std::max<std::int64_t>(InnerFirst(), w_ - radius_));
+  }
+
   // The first row of the box of row y, and the row after its last.
   int Top(int y) const { return static_cast<int>(std::max<std::int64_t>(0, y - radius_)); }
   int Bottom(int y) const { return static_cast<int>(std::min<std::int64_t>(h_, y + radius_ + 1)); }
 
   std::uint32_t* BandAbove(int k) {
-    return band_above_.data() + static_cast<std::size_t>(k) * stride_;
+    return band_above_.get() + static_cast<std::size_t>(k) * stride_;
   }
 
   // The members are copied into locals first: the byte stores below may alias anything, and
@@ -167,8 +202,8 @@ class BoxFilter {
     }
     // Columns whose box lies inside the picture share one count; only the columns near the
     // left and right edges have boxes cut short.
-    const int inner_first = static_cast<int>(std::min<std::int64_t>(w, r));
-    const int inner_end = static_cast<int>(std::max<std::int64_t>(inner_first, w - r));
+    const int inner_first = InnerFirst();
+    const int inner_end = InnerEnd();
     auto pixel = [&](int x, std::size_t a, std::size_t b, std::int64_t n, double inverse) {
       const Sum* high = left + 3 * b;
       const Sum* low = left + 3 * a;
@@ -194,26 +229,26 @@ class BoxFilter {
     };
     // The edge columns of a row: their sums and counts gathered, then divided 16 bytes at a
     // time like the inner columns, each byte by its own count.
-    auto edges = [&](int x_begin, int x_end) {
+    // `offset` is the place of the range's first byte among the edge bytes.
+    auto edges = [&](int x_begin, int x_end, std::size_t offset) {
       int x = x_begin;
 #if defined(__SSE2__)
       if (std::int64_t{rows} * std::min<std::int64_t>(w, 2 * r + 1) <=
           kernel_detail::kMostLanesCount) {
-        std::size_t k = 0;
-        for (int xx = x_begin; xx < x_end; ++xx) {
-          const auto a = static_cast<std::size_t>(std::max<std::int64_t>(0, xx - r));
-          const auto b = static_cast<std::size_t>(std::min<std::int64_t>(w, xx + r + 1));
-          const auto n = static_cast<float>(std::int64_t{rows} * static_cast<std::int64_t>(b - a));
-          const float inverse = 1.0f / n;
-          for (std::size_t c = 0; c < 3; ++c, ++k) {
-            scratch.sums[k] = static_cast<std::uint32_t>(left[3 * b + c] - left[3 * a + c]);
-            scratch.counts[k] = n;
-            scratch.inverses[k] = inverse;
-          }
+        const std::size_t count = 3 * static_cast<std::size_t>(x_end - x_begin);
+        const auto rows_f = static_cast<float>(rows);
+        const float inverse_rows = 1.0f / rows_f;
+        // n = rows * width is exact in a float; its inverse, a product of two rounded
+        // inverses, is within a few float steps of 1 / n, as the lanes allow.
+        for (std::size_t k = 0; k < count; ++k) {
+          const std::size_t e = offset + k;
+          scratch.sums[k] = static_cast<std::uint32_t>(left[edge_high_[e]] - left[edge_low_[e]]);
+          scratch.counts[k] = rows_f * edge_width_[e];
+          scratch.inverses[k] = inverse_rows * edge_inverse_width_[e];
         }
         std::size_t j = 0;
         std::uint8_t* first = out + 3 * static_cast<std::size_t>(x_begin);
-        for (; j + 16 <= k; j += 16) {
+        for (; j + 16 <= count; j += 16) {
           kernel_detail::RoundedQuotientLanes::RunEach(scratch.sums.data() + j,
                                                        scratch.counts.data() + j,
                                                        scratch.inverses.data() + j, first + j);
@@ -223,7 +258,7 @@ class BoxFilter {
 #endif
       for (; x < x_end; ++x) edge(x);
     };
-    edges(0, inner_first);
+    edges(0, inner_first, 0);
     if (inner_first < inner_end) {
       const auto span = static_cast<std::size_t>(2 * r + 1);
       const std::int64_t n = std::int64_t{rows} * static_cast<std::int64_t>(span);
@@ -251,7 +286,7 @@ class BoxFilter {
         pixel(x, a, a + span, n, inverse);
       }
     }
-    edges(inner_end, w);
+    edges(inner_end, w, 3 * static_cast<std::size_t>(inner_first));
   }
 
   const FrameBuffer& source_;
@@ -261,7 +296,11 @@ class BoxFilter {
   std::int64_t radius_;
   int bands_;
   bool short_box_;  // the box spans at most kBand rows
-  std::vector<std::uint32_t> band_above_;
+  std::unique_ptr<std::uint32_t[]> band_above_;
+  std::vector<std::uint32_t> edge_high_;
+  std::vector<std::uint32_t> edge_low_;
+  std::vector<float> edge_width_;
+  std::vector<float> edge_inverse_width_;
 };
 
 }  // namespace
