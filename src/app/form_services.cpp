@@ -147,16 +147,17 @@ std::optional<FontSpec> RunFontColourDialog(QWidget* parent, const FontSpec& cur
 
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   const QFont chosen = fonts->currentFont();
-  FontSpec spec;
-  spec.family = chosen.family().toStdString();
-  spec.point_size = chosen.pointSize() > 0 ? chosen.pointSize() : current.point_size;
-  spec.bold = chosen.bold();
-  spec.italic = chosen.italic();
-  spec.underline = chosen.underline();
-  spec.strike_out = chosen.strikeOut();
-  spec.colour = {static_cast<std::uint8_t>(colour.red()), static_cast<std::uint8_t>(colour.green()),
-                 static_cast<std::uint8_t>(colour.blue())};
-  return spec;
+  FontSpec wanted;
+  wanted.family = chosen.family().toStdString();
+  wanted.point_size = chosen.pointSize() > 0 ? chosen.pointSize() : current.point_size;
+  wanted.bold = chosen.bold();
+  wanted.italic = chosen.italic();
+  wanted.underline = chosen.underline();
+  wanted.strike_out = chosen.strikeOut();
+  wanted.colour = {static_cast<std::uint8_t>(colour.red()),
+                   static_cast<std::uint8_t>(colour.green()),
+                   static_cast<std::uint8_t>(colour.blue())};
+  return wanted;
 }
 
 }  // namespace aviedit

@@ -60,7 +60,7 @@ struct FontOptions {
   int size = FontSpec{}.point_size;
   std::string colour = "000000";
 
-  FontSpec Spec() const {
+  FontSpec ToFontSpec() const {
     FontSpec font;
     font.family = family;
     font.point_size = size;
@@ -114,7 +114,7 @@ void AddCaptionCommands(CLI::App& app, CliRunner& runner) {
     params.x = c->x;
     params.y = static_cast<std::int64_t>(c->y) + captions::kFrameTop;
     params.seconds = c->seconds;
-    params.font = c->font.Spec();
+    params.font = c->font.ToFontSpec();
     TextDrawingApp gui;
     runner.Run([&](Reporter& reporter) { captions::BurnCaption(params, reporter); });
   });
@@ -140,7 +140,7 @@ void AddCaptionCommands(CLI::App& app, CliRunner& runner) {
     params.subtitles = s->subtitles;
     params.output = s->output;
     params.seconds = s->seconds;
-    params.font = s->font.Spec();
+    params.font = s->font.ToFontSpec();
     TextDrawingApp gui;
     runner.Run([&](Reporter& reporter) { captions::BurnSubtitles(params, reporter); });
   });

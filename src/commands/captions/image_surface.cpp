@@ -7,8 +7,8 @@
 
 namespace aviedit {
 
-QFont ToQFont(const FontSpec& spec) {
-  QString family = QString::fromStdString(spec.family);
+QFont ToQFont(const FontSpec& wanted) {
+  QString family = QString::fromStdString(wanted.family);
   if (!QFontDatabase::hasFamily(family)) {
     family = QFontDatabase::hasFamily("DejaVu Sans")
                  ? QString("DejaVu Sans")
@@ -16,11 +16,11 @@ QFont ToQFont(const FontSpec& spec) {
   }
   QFont font(family);
   // Points to pixels at 96 per inch, halves away from zero: 8 points are 11 pixels.
-  font.setPixelSize(std::max(1, (spec.point_size * 96 + 36) / 72));
-  font.setBold(spec.bold);
-  font.setItalic(spec.italic);
-  font.setUnderline(spec.underline);
-  font.setStrikeOut(spec.strike_out);
+  font.setPixelSize(std::max(1, (wanted.point_size * 96 + 36) / 72));
+  font.setBold(wanted.bold);
+  font.setItalic(wanted.italic);
+  font.setUnderline(wanted.underline);
+  font.setStrikeOut(wanted.strike_out);
   font.setStyleStrategy(QFont::NoAntialias);
   font.setHintingPreference(QFont::PreferFullHinting);
   return font;

@@ -33,7 +33,7 @@ class ImageSurface : public DrawingSurface {
   QFont qfont_;
 };
 
-// The Qt font for a font spec: the family when the system has it, else the system's sans
+// The Qt font for a chosen font: the family when the system has it, else the system's sans
 // font; the size in pixels at 96 pixels per inch (8 points are 11 pixels).
 QFont ToQFont(const FontSpec& font);
 
