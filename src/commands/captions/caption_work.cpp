@@ -2,6 +2,7 @@
 
 #include "commands/captions/caption_render.h"
 #include "commands/captions/subtitle_file.h"
+#include "commands/core/opened_video.h"
 #include "formats/avi_reader.h"
 #include "formats/avi_writer.h"
 #include "formats/errors.h"
@@ -17,10 +18,7 @@ constexpr int kLargestPointSize = 1000;
 // header and every frame are made for that size.
 void CheckVideo(const AviReader& video, const std::optional<BitmapHeader>& expected) {
   video.RequireTrueColour();
-  if (expected && (!HeadersMatch(video.header(), *expected) ||
-                   video.header().biCompression != expected->biCompression)) {
-    throw Error("The video has changed since it was opened; open it again: " + video.path());
-  }
+  if (expected) RequireOpenedFormat(video, *expected);
 }
 
 // The number of frames an output length asks for, refused when it is negative or runs

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <numbers>
 
+#include "commands/core/opened_video.h"
 #include "formats/avi_reader.h"
 #include "formats/errors.h"
 #include "kernels/kernels.h"
@@ -22,13 +23,7 @@ void CheckParams(const FrameEffectParams& params) {
 // the picture format, the size the window knows, the range and every frame chunk in it.
 void CheckVideo(const AviReader& video, const FrameEffectParams& params) {
   video.RequireTrueColour();
-  if (params.expected_header && (params.expected_header->biWidth != video.width() ||
-                                 std::abs(params.expected_header->biHeight) != video.height())) {
-    throw Error("The video's picture size is no longer " +
-                std::to_string(params.expected_header->biWidth) + " x " +
-                std::to_string(params.expected_header->biHeight) +
-                "; open it again: " + video.path());
-  }
+  if (params.expected_header) RequireOpenedFormat(video, *params.expected_header);
   if (params.start < 0) video.CheckFrameNumber(params.start);
   if (params.end >= video.frame_count()) video.CheckFrameNumber(params.end);
   const std::uint64_t rows_bytes =

@@ -1,6 +1,7 @@
 #include "commands/viewing/preview.h"
 
 #include "commands/core/number_parsing.h"
+#include "commands/core/opened_video.h"
 #include "formats/errors.h"
 #include "formats/fourcc.h"
 
@@ -77,11 +78,7 @@ std::optional<Work> Button2Click(WindowServices& services, AppState& state) {
   const int n = ParseInteger(services.EditText(EditField::kEdit4));
   // The frames are drawn at the size the open found; a file that has since been replaced
   // by another picture format is refused rather than drawn at the wrong size.
-  const BitmapHeader& h = video.header();
-  if (!HeadersMatch(h, state.CurrentHeader) ||
-      h.biCompression != state.CurrentHeader.biCompression) {
-    throw Error("The video has changed since it was opened; open it again: " + state.InputFileName);
-  }
+  RequireOpenedFormat(video, state.CurrentHeader);
   video.CheckFrameNumber(n);
   services.Canvas().DrawPicture(0, kPreviewTop, PreviewFrame(video, n));
   return std::nullopt;

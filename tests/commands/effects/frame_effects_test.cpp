@@ -187,7 +187,7 @@ TEST(FrameEffects, RefusesWithTheFileUntouched) {
       {"a short frame in the range", FrameEffect::kGray, 1, 9, 3, {}, "Hibas scanline!"},
       {"negative radius", FrameEffect::kBlur, 1, 5, -1, {}, "The blur radius cannot be negative"},
       {"another picture size", FrameEffect::kGray, 1, 5, 3, wider,
-       "The video's picture size is no longer 16 x 4"},
+       "The video has changed since it was opened"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

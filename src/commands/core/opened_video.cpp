@@ -1,0 +1,16 @@
+#include "commands/core/opened_video.h"
+
+#include "formats/errors.h"
+
+namespace aviedit {
+
+void RequireOpenedFormat(const AviReader& video, const BitmapHeader& opened) {
+  BitmapHeader upright = opened;
+  if (upright.biHeight < 0) upright.biHeight = -upright.biHeight;
+  if (!HeadersMatch(video.header(), upright) ||
+      video.header().biCompression != upright.biCompression) {
+    throw Error("The video has changed since it was opened; open it again: " + video.path());
+  }
+}
+
+}  // namespace aviedit
