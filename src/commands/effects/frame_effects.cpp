@@ -1,6 +1,5 @@
 #include "commands/effects/frame_effects.h"
 
-#include <cstdlib>
 #include <numbers>
 
 #include "commands/core/opened_video.h"
