@@ -67,7 +67,7 @@ void Aviheaderir(BinaryFile& file, std::int32_t frame_count, const BitmapHeader&
   b.U32(FourccValue("hdrl"));
   b.U32(FourccValue("avih"));
   b.U32(56);
-  b.U32(40000);  // microseconds per frame at 25 frames per second
+  b.U32(1000000 / kOutputFramesPerSecond);  // microseconds per frame
   b.U32(0);
   b.U32(0);
   b.U32(16);  // the file has an index
@@ -89,8 +89,8 @@ void Aviheaderir(BinaryFile& file, std::int32_t frame_count, const BitmapHeader&
   b.U16(0);
   b.U16(0);
   b.U32(0);
-  b.U32(1);   // dwScale
-  b.U32(25);  // dwRate
+  b.U32(1);                       // dwScale
+  b.U32(kOutputFramesPerSecond);  // dwRate
   b.U32(0);
   b.U32(frames);
   b.U32(0);

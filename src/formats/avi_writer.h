@@ -16,6 +16,8 @@ namespace aviedit {
 // list, then the frame chunks ("00dc", size, rows), then the idx1 index. Rows are stored
 // bottom-up and padded to 4 bytes; the frame rate is 25 frames per second.
 inline constexpr std::int64_t kHeaderRegionBytes = 4620;
+// The frame rate every video we write declares.
+inline constexpr int kOutputFramesPerSecond = 25;
 
 // The pixel bytes of one stored frame of a w x h picture.
 std::uint32_t StoredFrameBytes(std::int32_t width, std::int32_t height);

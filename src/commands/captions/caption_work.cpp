@@ -3,6 +3,7 @@
 #include "commands/captions/caption_render.h"
 #include "commands/captions/subtitle_file.h"
 #include "commands/core/opened_video.h"
+#include "commands/core/output_length.h"
 #include "formats/avi_reader.h"
 #include "formats/avi_writer.h"
 #include "formats/errors.h"
@@ -11,7 +12,6 @@
 namespace aviedit::captions {
 namespace {
 
-constexpr int kFramesPerSecond = 25;
 constexpr int kLargestPointSize = 1000;
 
 // The video must still hold the picture format that the window opened: the output's
@@ -24,16 +24,14 @@ void CheckVideo(const AviReader& video, const std::optional<BitmapHeader>& expec
 // The number of frames an output length asks for, refused when it is negative or runs
 // past the video's last frame.
 std::int32_t OutputFrames(std::int64_t seconds, const AviReader& video) {
-  if (seconds < 0) {
-    throw Error("The output length cannot be negative: " + std::to_string(seconds) + " seconds");
-  }
+  const std::int64_t asked = OutputLengthFrames(seconds);
   const std::int64_t frames = video.frame_count();
-  if (seconds > frames || seconds * kFramesPerSecond > frames) {
+  if (asked > frames) {
     throw Error("The output length of " + std::to_string(seconds) +
                 " seconds runs past the end of the video (" + std::to_string(frames) +
                 " frames): " + video.path());
   }
-  return static_cast<std::int32_t>(seconds * kFramesPerSecond);
+  return static_cast<std::int32_t>(asked);
 }
 
 void CheckFont(const FontSpec& font) {

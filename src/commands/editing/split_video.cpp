@@ -45,7 +45,8 @@ void SplitVideo(const SplitParams& params, Reporter& reporter) {
   // The first part holds cut x 25 frames, the second every frame behind them, so no frame
   // is lost; a video slower than 25 frames per second may leave the second part empty.
   const int frames = input.frame_count();
-  const int first_count = static_cast<int>(std::min<std::int64_t>(params.cut * 25, frames));
+  const int first_count =
+      static_cast<int>(std::min<std::int64_t>(params.cut * kOutputFramesPerSecond, frames));
   const int second_count = frames - first_count;
   reporter.SetProgress(0, frames, 0);
 

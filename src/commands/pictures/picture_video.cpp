@@ -6,6 +6,7 @@
 #include <numbers>
 #include <optional>
 
+#include "commands/core/output_length.h"
 #include "formats/avi_reader.h"
 #include "formats/avi_writer.h"
 #include "formats/bmp_picture.h"
@@ -17,18 +18,13 @@
 namespace aviedit {
 namespace {
 
-constexpr int kFramesPerSecond = 25;
-
 std::int32_t ClampToInt32(std::int64_t value) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(
       value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
 void CheckParams(const PictureVideoParams& params) {
-  if (params.seconds < 0) {
-    throw Error("The output length cannot be negative: " + std::to_string(params.seconds) +
-                " seconds");
-  }
+  OutputLengthFrames(params.seconds);  // refuses a negative length before any file is read
   if (params.effect == PictureEffect::kBlur && params.radius < 0) {
     throw Error("The blur radius cannot be negative: " + std::to_string(params.radius));
   }
@@ -66,7 +62,7 @@ void MakePictureVideo(const PictureVideoParams& params, Reporter& reporter) {
   const BitmapHeader& header = first.header;
   const std::int32_t width = header.biWidth;
   const std::int32_t height = header.biHeight;
-  const std::int64_t frames = std::int64_t{kFramesPerSecond} * params.seconds;
+  const std::int64_t frames = OutputLengthFrames(params.seconds);
   CheckVideoFits(frames, width, height);
   const auto n = static_cast<std::int32_t>(frames);
 
