@@ -21,7 +21,7 @@
 #include <type_traits>
 
 #include "commands/captions/captions_dialogs.h"
-#include "commands/captions/image_surface.h"
+#include "drawing/image_surface.h"
 #include "commands/editing/editing_dialogs.h"
 #include "commands/effects/effects_dialogs.h"
 #include "commands/pictures/pictures_dialogs.h"
@@ -59,7 +59,7 @@ QFont WindowFont() {
       return font;
     }
   }
-  QFont font = ToQFont(FontSpec{});
+  QFont font = ToQFont(Font{});
   font.setStyleStrategy(QFont::PreferDefault);
   return font;
 }

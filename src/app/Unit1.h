@@ -9,7 +9,7 @@
 #include "app/form_services.h"
 #include "app/job_runner.h"
 #include "app/preview_canvas.h"
-#include "commands/core/app_state.h"
+#include "commands/core/flow.h"
 
 class QLabel;
 class QLineEdit;

@@ -14,7 +14,7 @@
 #include <algorithm>
 
 #include "app/Unit1.h"
-#include "commands/captions/image_surface.h"
+#include "drawing/image_surface.h"
 
 namespace aviedit {
 namespace {
@@ -74,9 +74,9 @@ Rgb FormServices::RunColorDialog() {
   return colour_;
 }
 
-FontSpec FormServices::RunFontDialog() {
+Font FormServices::RunFontDialog() {
   if (dialogs_) return dialogs_->RunFontDialog();
-  if (const std::optional<FontSpec> chosen = RunFontColourDialog(&form_, font_)) font_ = *chosen;
+  if (const std::optional<Font> chosen = RunFontColourDialog(&form_, font_)) font_ = *chosen;
   return font_;
 }
 
@@ -113,7 +113,7 @@ void FormServices::StepProgress(int by) {
 
 DrawingSurface& FormServices::Canvas() { return *form_.canvas(); }
 
-std::optional<FontSpec> RunFontColourDialog(QWidget* parent, const FontSpec& current) {
+std::optional<Font> RunFontColourDialog(QWidget* parent, const Font& current) {
   QDialog dialog(parent);
   dialog.setWindowTitle(QObject::tr("Font"));
   auto* layout = new QVBoxLayout(&dialog);
@@ -147,7 +147,7 @@ std::optional<FontSpec> RunFontColourDialog(QWidget* parent, const FontSpec& cur
 
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   const QFont chosen = fonts->currentFont();
-  FontSpec wanted;
+  Font wanted;
   wanted.family = chosen.family().toStdString();
   wanted.point_size = chosen.pointSize() > 0 ? chosen.pointSize() : current.point_size;
   wanted.bold = chosen.bold();

@@ -24,7 +24,7 @@ class FormServices : public WindowServices {
   std::optional<std::string> RunOpenDialog() override;
   std::optional<std::string> RunSaveDialog() override;
   Rgb RunColorDialog() override;
-  FontSpec RunFontDialog() override;
+  Font RunFontDialog() override;
 
   void SetTitle(const std::string& title) override;
   std::string Title() const override;
@@ -42,13 +42,13 @@ class FormServices : public WindowServices {
   std::string open_name_;
   std::string save_name_;
   Rgb colour_{};
-  FontSpec font_{};
+  Font font_{};
   // The bar's position may run past its range; the bar shows it clamped.
   int progress_position_ = 0;
 };
 
 // A font dialog that also chooses the font's colour. Gives the chosen font, or nothing
 // when cancelled.
-std::optional<FontSpec> RunFontColourDialog(QWidget* parent, const FontSpec& current);
+std::optional<Font> RunFontColourDialog(QWidget* parent, const Font& current);
 
 }  // namespace aviedit

@@ -67,6 +67,7 @@ class QueuedReporter : public Reporter {
     const std::lock_guard lock(job_->mutex);
     job_->messages.push_back(text);
   }
+  void Done(const std::string& text) override { Message(text); }
 
   void ShowPicture(int x, int y, const FrameBuffer& picture) override {
     bool post = false;
@@ -151,7 +152,7 @@ bool JobRunner::Start(Work work) {
   busy_ = true;
   emit busyChanged(true);
   auto job = std::make_shared<Job>();
-  worker_ = std::jthread([this, job, work = std::move(work)](std::stop_token stop) {
+  worker_ = std::jthread([this, job, work = std::move(work)](std::stop_token stop) mutable {
     try {
       QueuedReporter reporter(stop, job, this, &services_);
       work(reporter);

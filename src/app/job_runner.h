@@ -4,7 +4,7 @@
 #include <memory>
 #include <thread>
 
-#include "commands/core/app_state.h"
+#include "commands/core/flow.h"
 #include "commands/core/window_services.h"
 
 namespace aviedit {

@@ -49,7 +49,7 @@ void PreviewCanvas::DrawPicture(int x, int y, const FrameBuffer& picture) {
   update(x, y, picture.width(), picture.height());
 }
 
-void PreviewCanvas::SetFont(const FontSpec& font) { surface_.SetFont(font); }
+void PreviewCanvas::SetFont(const Font& font) { surface_.SetFont(font); }
 
 TextSize PreviewCanvas::TextExtent(const std::string& text) { return surface_.TextExtent(text); }
 

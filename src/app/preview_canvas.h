@@ -2,8 +2,8 @@
 
 #include <QWidget>
 
-#include "commands/captions/image_surface.h"
-#include "commands/core/drawing_surface.h"
+#include "drawing/image_surface.h"
+#include "drawing/drawing_surface.h"
 
 namespace aviedit {
 
@@ -18,7 +18,7 @@ class PreviewCanvas : public QWidget, public DrawingSurface {
   explicit PreviewCanvas(QWidget* parent = nullptr);
 
   void DrawPicture(int x, int y, const FrameBuffer& picture) override;
-  void SetFont(const FontSpec& font) override;
+  void SetFont(const Font& font) override;
   TextSize TextExtent(const std::string& text) override;
   void DrawText(int x, int y, const std::string& text) override;
   FrameBuffer ReadRect(int left, int top, int width, int height) override;

@@ -56,12 +56,12 @@ bool ParseColour(std::string text, Rgb& colour) {
 
 // The font options shared by both commands.
 struct FontOptions {
-  std::string family = FontSpec{}.family;
-  int size = FontSpec{}.point_size;
+  std::string family = Font{}.family;
+  int size = Font{}.point_size;
   std::string colour = "000000";
 
-  FontSpec ToFontSpec() const {
-    FontSpec font;
+  Font ToFont() const {
+    Font font;
     font.family = family;
     font.point_size = size;
     ParseColour(colour, font.colour);  // checked when parsed
@@ -114,7 +114,7 @@ void AddCaptionCommands(CLI::App& app, CliRunner& runner) {
     params.x = c->x;
     params.y = static_cast<std::int64_t>(c->y) + captions::kFrameTop;
     params.seconds = c->seconds;
-    params.font = c->font.ToFontSpec();
+    params.font = c->font.ToFont();
     TextDrawingApp gui;
     runner.Run([&](Reporter& reporter) { captions::BurnCaption(params, reporter); });
   });
@@ -140,7 +140,7 @@ void AddCaptionCommands(CLI::App& app, CliRunner& runner) {
     params.subtitles = s->subtitles;
     params.output = s->output;
     params.seconds = s->seconds;
-    params.font = s->font.ToFontSpec();
+    params.font = s->font.ToFont();
     TextDrawingApp gui;
     runner.Run([&](Reporter& reporter) { captions::BurnSubtitles(params, reporter); });
   });

@@ -32,10 +32,11 @@ class TerminalReporter : public Reporter {
     Draw();
   }
   void Message(const std::string& text) override {
-    if (text == "Kesz" || text == "Kesz!") return;
     EndBar();
     std::cerr << text << '\n';
   }
+  // Success is the exit status; the closing message is not printed.
+  void Done(const std::string&) override { EndBar(); }
 
  private:
   void Draw() {

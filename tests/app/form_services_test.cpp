@@ -83,13 +83,13 @@ TEST_F(QtDialogs, ColourDialogStartsBlackAndKeepsItsColourOnCancel) {
 
 TEST_F(QtDialogs, FontDialogStartsWithTheWindowFontAndKeepsItOnCancel) {
   AnswerNext<QDialog>(Reject);
-  const FontSpec first = services().RunFontDialog();
+  const Font first = services().RunFontDialog();
   EXPECT_EQ(first.family, "MS Sans Serif");
   EXPECT_EQ(first.point_size, 8);
   EXPECT_EQ(first.colour, (Rgb{0, 0, 0}));
 
   AnswerNext<QDialog>([](QDialog* dialog) { dialog->accept(); });
-  const FontSpec chosen = services().RunFontDialog();
+  const Font chosen = services().RunFontDialog();
   EXPECT_FALSE(chosen.family.empty());
   EXPECT_EQ(chosen.point_size, 8);
 }

@@ -108,17 +108,17 @@ TEST_F(JobRunnerTest, ShowsTheClosingMessageOrTheErrorWhenTheWorkEnds) {
        [](Reporter& r) {
          r.SetProgress(0, 10, 0);
          for (int i = 0; i < 12; ++i) r.StepProgress(1);  // past the end: the bar stays full
-         r.Message("Kesz");
+         r.Done("Kesz");
        },
        {"Kesz"}},
       {"error", [](Reporter&) { throw Error("Disk full: output.avi"); }, {"Disk full: output.avi"}},
       {"stopped", [](Reporter&) { throw Cancelled(); }, {}},
   };
-  for (const Case& c : cases) {
+  for (Case& c : cases) {
     SCOPED_TRACE(c.name);
     dialogs_.messages.clear();
-    form().Dispatch(c.name,
-                    [&](WindowServices&, AppState&) { return std::optional<Work>(c.work); });
+    form().Dispatch(
+        c.name, [&](WindowServices&, AppState&) { return std::optional<Work>(std::move(c.work)); });
     ASSERT_TRUE(form().WaitUntilIdle());
     EXPECT_EQ(dialogs_.messages, c.messages);
     ExpectIdleLook(form());

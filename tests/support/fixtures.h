@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/avi_reader.h"
 #include "formats/avi_writer.h"
 #include "formats/bitmap_header.h"
 #include "formats/frame_buffer.h"
@@ -98,6 +99,14 @@ inline void WriteVideo(const std::string& path, const std::vector<FrameBuffer>& 
                    static_cast<std::int32_t>(frames.size()));
   for (const FrameBuffer& f : frames) writer.WriteFrame(f);
   writer.Finish();
+}
+
+// Every frame of a video, in order, as top-down pictures.
+inline std::vector<FrameBuffer> ReadAllFrames(const std::string& path) {
+  AviReader video(path);
+  std::vector<FrameBuffer> frames;
+  for (int n = 0; n < video.frame_count(); ++n) frames.push_back(video.ReadFrame(n));
+  return frames;
 }
 
 // The bytes of a 24-bit BMP as common writers store it: an info header of `info_size`

@@ -26,7 +26,7 @@ class MemorySurface : public DrawingSurface {
       }
     }
   }
-  void SetFont(const FontSpec& font) override { font_ = font; }
+  void SetFont(const Font& font) override { font_ = font; }
   TextSize TextExtent(const std::string&) override { return {}; }
   void DrawText(int, int, const std::string&) override {}
   FrameBuffer ReadRect(int left, int top, int width, int height) override {
@@ -36,11 +36,11 @@ class MemorySurface : public DrawingSurface {
     return out;
   }
   const FrameBuffer& image() const { return image_; }
-  const FontSpec& font() const { return font_; }
+  const Font& font() const { return font_; }
 
  private:
   FrameBuffer image_;
-  FontSpec font_;
+  Font font_;
 };
 
 // Window services that answer from queues and record what the command showed. An input
@@ -52,7 +52,7 @@ class ScriptedServices : public WindowServices {
   std::deque<std::optional<std::string>> open_answers;
   std::deque<std::optional<std::string>> save_answers;
   std::deque<Rgb> colour_answers;
-  std::deque<FontSpec> font_answers;
+  std::deque<Font> font_answers;
 
   std::vector<std::string> messages;
   struct Asked {
@@ -67,7 +67,7 @@ class ScriptedServices : public WindowServices {
   int window_width = 454, window_height = 402;
   int progress_min = 0, progress_max = 100, progress_position = 0;
   Rgb colour{};
-  FontSpec font{};
+  Font font{};
   MemorySurface canvas;
 
   void ShowMessage(const std::string& text) override { messages.push_back(text); }
@@ -88,7 +88,7 @@ class ScriptedServices : public WindowServices {
     }
     return colour;
   }
-  FontSpec RunFontDialog() override {
+  Font RunFontDialog() override {
     if (!font_answers.empty()) {
       font = font_answers.front();
       font_answers.pop_front();

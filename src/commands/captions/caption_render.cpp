@@ -3,7 +3,7 @@
 #include <QColor>
 #include <QPainter>
 
-#include "commands/captions/image_surface.h"
+#include "drawing/image_surface.h"
 
 namespace aviedit::captions {
 
@@ -21,8 +21,8 @@ FrameBuffer CaptionThroughSurface(DrawingSurface& surface, const FrameBuffer& fr
   return grabbed;
 }
 
-CaptionPainter::CaptionPainter(const FontSpec& font)
-    : spec_(font), font_(ToQFont(font)), metrics_(font_) {}
+CaptionPainter::CaptionPainter(const Font& font)
+    : chosen_font_(font), font_(ToQFont(font)), metrics_(font_) {}
 
 void CaptionPainter::Prepare(const std::string& text) {
   if (prepared_ && text == text_) return;
@@ -63,7 +63,7 @@ void CaptionPainter::Draw(FrameBuffer& frame, std::int64_t x, std::int64_t y,
   QPainter painter(&picture_);
   painter.setRenderHint(QPainter::TextAntialiasing, false);
   painter.setFont(font_);
-  painter.setPen(QColor(spec_.colour.red, spec_.colour.green, spec_.colour.blue));
+  painter.setPen(QColor(chosen_font_.colour.red, chosen_font_.colour.green, chosen_font_.colour.blue));
   painter.drawText(static_cast<int>(x), static_cast<int>(y) + metrics_.ascent(), qtext_);
 }
 

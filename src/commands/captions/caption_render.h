@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "commands/core/drawing_surface.h"
+#include "drawing/drawing_surface.h"
 #include "formats/frame_buffer.h"
 
 namespace aviedit::captions {
@@ -34,7 +34,7 @@ FrameBuffer CaptionThroughSurface(DrawingSurface& surface, const FrameBuffer& fr
 // Keeps the font for the whole run; one painter per thread.
 class CaptionPainter {
  public:
-  explicit CaptionPainter(const FontSpec& font);
+  explicit CaptionPainter(const Font& font);
 
   // The width and height the text takes, as the drawing surface measures it.
   TextSize TextExtent(const std::string& text);
@@ -46,7 +46,7 @@ class CaptionPainter {
   // Makes `text` the current text: its Qt form, extent and the box its glyphs can reach.
   void Prepare(const std::string& text);
 
-  FontSpec spec_;
+  Font chosen_font_;
   QFont font_;
   QFontMetrics metrics_;
   bool prepared_ = false;

@@ -34,7 +34,7 @@ std::int32_t OutputFrames(std::int64_t seconds, const AviReader& video) {
   return static_cast<std::int32_t>(asked);
 }
 
-void CheckFont(const FontSpec& font) {
+void CheckFont(const Font& font) {
   if (font.point_size < 1 || font.point_size > kLargestPointSize) {
     throw Error("The font size must be from 1 to " + std::to_string(kLargestPointSize) +
                 " points: " + std::to_string(font.point_size));
@@ -59,7 +59,7 @@ void WriteCaptionedFrames(AviReader& video, const std::string& output, const Bit
     reporter.StepProgress(1);
   }
   writer.Finish();
-  reporter.Message("Kesz!");
+  reporter.Done("Kesz!");
 }
 
 }  // namespace

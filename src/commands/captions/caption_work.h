@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "commands/core/drawing_surface.h"
+#include "drawing/drawing_surface.h"
 #include "commands/core/reporter.h"
 #include "formats/bitmap_header.h"
 
@@ -20,7 +20,7 @@ struct CaptionParams {
   std::int64_t x = 0;
   std::int64_t y = 0;
   std::int64_t seconds = 5;  // the output holds seconds x 25 frames
-  FontSpec font;
+  Font font;
   // The opened video's header, when the window has one: a file that no longer holds that
   // picture format is refused.
   std::optional<BitmapHeader> expected_header;
@@ -33,7 +33,7 @@ struct SubtitleParams {
   std::string subtitles;
   std::string output;
   std::int64_t seconds = 5;
-  FontSpec font;
+  Font font;
   std::optional<BitmapHeader> expected_header;
 };
 

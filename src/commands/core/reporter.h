@@ -9,7 +9,7 @@
 namespace aviedit {
 
 // What a command's work gets from whoever runs it: a progress bar, a stop request it polls
-// between frames, a place for the message it ends with, and the preview canvas.
+// between frames, a place for what it tells the user, and the preview canvas.
 class Reporter {
  public:
   explicit Reporter(std::stop_token stop = {}) : stop_(std::move(stop)) {}
@@ -17,8 +17,11 @@ class Reporter {
 
   virtual void SetProgress(int minimum, int maximum, int position) = 0;
   virtual void StepProgress(int by = 1) = 0;
-  // The closing message ("Kesz", "Kesz!").
+  // Something the user is told once the work has ended (the window shows each in a box).
   virtual void Message(const std::string& text) = 0;
+  // The work succeeded; `text` is its closing message ("Kesz", "Kesz!"). The window shows
+  // it like any message; the command line leaves it out, as its exit status says the same.
+  virtual void Done(const std::string& text) = 0;
   // Shows a picture on the window's canvas with its top-left pixel at (x, y).
   virtual void ShowPicture(int /*x*/, int /*y*/, const FrameBuffer& /*picture*/) {}
 
@@ -45,14 +48,21 @@ class RecordingReporter : public Reporter {
   void Message(const std::string& text) override {
     messages_ += messages_.empty() ? text : "\n" + text;
   }
+  void Done(const std::string& text) override {
+    Message(text);
+    done_ = true;
+  }
 
+  // Every message and the closing one, a line each, in the order they came.
   const std::string& messages() const { return messages_; }
+  bool done() const { return done_; }
   int position() const { return position_; }
   int maximum() const { return maximum_; }
   int minimum() const { return minimum_; }
 
  private:
   std::string messages_;
+  bool done_ = false;
   int minimum_ = 0;
   int maximum_ = 100;
   int position_ = 0;

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "commands/core/drawing_surface.h"
+#include "drawing/drawing_surface.h"
 
 namespace aviedit {
 
@@ -28,7 +28,7 @@ class WindowServices {
   // ColorDialog1: the chosen colour; after a cancel its previous one (black at first).
   virtual Rgb RunColorDialog() = 0;
   // FontDialog1: the chosen font; after a cancel its previous one.
-  virtual FontSpec RunFontDialog() = 0;
+  virtual Font RunFontDialog() = 0;
 
   virtual void SetTitle(const std::string& title) = 0;
   virtual std::string Title() const = 0;

@@ -34,7 +34,7 @@ void JoinVideos(const JoinParams& params, Reporter& reporter) {
   CopyStoredFrames(second, 0, second.frame_count(), output, buffer, reporter);
   reporter.CheckStop();
   output.Finish();
-  reporter.Message("Kesz!");
+  reporter.Done("Kesz!");
 }
 
 }  // namespace aviedit::editing

@@ -66,7 +66,7 @@ void SplitVideo(const SplitParams& params, Reporter& reporter) {
   second.WriteIndex();
   first.Finish();
   second.Finish();
-  reporter.Message("Kesz!");
+  reporter.Done("Kesz!");
 }
 
 }  // namespace aviedit::editing

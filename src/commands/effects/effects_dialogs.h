@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "commands/core/app_state.h"
+#include "commands/core/flow.h"
 #include "commands/core/window_services.h"
 
 namespace aviedit::effects {

@@ -64,7 +64,7 @@ void ApplyFrameEffect(const FrameEffectParams& params, Reporter& reporter) {
   }
   if (params.end < params.start) {
     // An empty range: nothing to write, so the file is not even opened for writing.
-    reporter.Message("Kesz!");
+    reporter.Done("Kesz!");
     return;
   }
   AviReader video(params.video, BinaryFile::Mode::kReadWrite);
@@ -83,7 +83,7 @@ void ApplyFrameEffect(const FrameEffectParams& params, Reporter& reporter) {
     reporter.StepProgress(1);
   }
   video.file().Close();
-  reporter.Message("Kesz!");
+  reporter.Done("Kesz!");
 }
 
 }  // namespace aviedit

@@ -105,7 +105,7 @@ void MakePictureVideo(const PictureVideoParams& params, Reporter& reporter) {
   }
   reporter.CheckStop();
   writer.Finish();
-  reporter.Message("Kesz");
+  reporter.Done("Kesz");
 }
 
 }  // namespace aviedit

@@ -44,7 +44,7 @@ void ResizeVideo(const ResizeParams& params, Reporter& reporter) {
   }
   reporter.CheckStop();
   writer.Finish();
-  reporter.Message("Kesz");
+  reporter.Done("Kesz");
 }
 
 }  // namespace aviedit

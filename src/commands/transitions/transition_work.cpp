@@ -137,7 +137,7 @@ void RunTransition(const TransitionParams& params, Reporter& reporter) {
   CopyFrames(second, output, t, std::int64_t{n2} - t - 1, stored, reporter);
   reporter.CheckStop();
   output.Finish();
-  reporter.Message("Kesz");
+  reporter.Done("Kesz");
 }
 
 }  // namespace aviedit::transitions

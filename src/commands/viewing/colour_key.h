@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "commands/core/app_state.h"
-#include "commands/core/drawing_surface.h"
+#include "commands/core/flow.h"
+#include "drawing/drawing_surface.h"
 #include "commands/core/reporter.h"
 #include "commands/core/window_services.h"
 

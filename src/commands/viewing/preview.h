@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "commands/core/app_state.h"
+#include "commands/core/flow.h"
 #include "commands/core/window_services.h"
 #include "formats/avi_reader.h"
 #include "formats/frame_buffer.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "caption_support.h"
-#include "commands/captions/image_surface.h"
+#include "drawing/image_surface.h"
 #include "support/fixtures.h"
 
 namespace aviedit::captions {
@@ -23,9 +23,9 @@ const std::string kHello = "Hello";
 const std::string kLong = "The quick brown fox jumps over the lazy dog, twice over";
 const std::string kHungarian = "\xC5\x91\xC5\xB1\xC3\xA1\xC3\xA9 \xC5\x90\xC5\xB0\xC3\x81\xC3\x89";
 
-FontSpec Font(std::string family, int points, Rgb colour, bool bold = false, bool italic = false,
+Font MakeFont(std::string family, int points, Rgb colour, bool bold = false, bool italic = false,
               bool underline = false, bool strike_out = false) {
-  FontSpec f;
+  Font f;
   f.family = std::move(family);
   f.point_size = points;
   f.colour = colour;
@@ -62,13 +62,13 @@ Box ChangedBox(const FrameBuffer& before, const FrameBuffer& after) {
 // pixels wide, so its rows are not a multiple of 4 bytes.
 TEST(CaptionPainter, DrawsWhatTheDrawingSurfaceGives) {
   const FrameBuffer frame = PatternFrame(61, 37, 3);
-  const std::vector<FontSpec> fonts = {
-      FontSpec{}, Font("DejaVu Serif", 14, {200, 30, 90}, true, true),
-      Font("MS Sans Serif", 8, {255, 255, 255}, false, false, true, true),
-      Font("DejaVu Sans Mono", 20, {0, 255, 0}, false, true)};
+  const std::vector<Font> fonts = {
+      Font{}, MakeFont("DejaVu Serif", 14, {200, 30, 90}, true, true),
+      MakeFont("MS Sans Serif", 8, {255, 255, 255}, false, false, true, true),
+      MakeFont("DejaVu Sans Mono", 20, {0, 255, 0}, false, true)};
   const std::vector<std::string> texts = {kHello, "Wjgy|{}", kHungarian, kLong, ""};
   int drawn = 0;
-  for (const FontSpec& font : fonts) {
+  for (const Font& font : fonts) {
     CaptionPainter painter(font);
     for (const std::string& text : texts) {
       const TextSize extent = SurfaceExtent(font, text);
@@ -105,7 +105,7 @@ TEST(CaptionPainter, DrawsWhatTheDrawingSurfaceGives) {
 // the frame there.
 TEST(CaptionPainter, SurfacePositionIsFramePositionPlus80Rows) {
   const FrameBuffer frame = FlatFrame(80, 40, 10, 20, 30);
-  const FontSpec font;
+  const Font font;
   FrameBuffer captioned = frame;
   CaptionPainter(font).Draw(captioned, 10, 90 - kFrameTop, kHello);
 
@@ -131,7 +131,7 @@ TEST(CaptionPainter, OnlyGlyphPixelsTakeTheFontColour) {
   const FrameBuffer frame = PatternFrame(96, 40, 1);
   const Rgb colour{12, 200, 77};
   FrameBuffer captioned = frame;
-  CaptionPainter(Font("MS Sans Serif", 12, colour)).Draw(captioned, 4, 8, "Hello ODB");
+  CaptionPainter(MakeFont("MS Sans Serif", 12, colour)).Draw(captioned, 4, 8, "Hello ODB");
   int ink = 0, kept_inside = 0;
   const Box box = ChangedBox(frame, captioned);
   for (int y = 0; y < frame.height(); ++y) {
@@ -153,7 +153,7 @@ TEST(CaptionPainter, OnlyGlyphPixelsTakeTheFontColour) {
 
 TEST(CaptionPainter, TextOutsideTheFrameOrEmptyLeavesItAsItWas) {
   const FrameBuffer frame = PatternFrame(64, 30, 2);
-  const FontSpec font;
+  const Font font;
   const TextSize extent = SurfaceExtent(font, kHello);
   CaptionPainter painter(font);
   for (const auto& [x, y, text] : std::vector<std::tuple<int, int, std::string>>{
@@ -172,7 +172,8 @@ TEST(CaptionPainter, TextOutsideTheFrameOrEmptyLeavesItAsItWas) {
 TEST(CaptionPainter, TextIsCutAtTheFrameEdges) {
   const FrameBuffer frame = FlatFrame(40, 20, 0, 0, 0);
   FrameBuffer captioned = frame;
-  CaptionPainter(Font("MS Sans Serif", 14, {255, 255, 255})).Draw(captioned, 2, 9, "MMMMMMMMMMMM");
+  CaptionPainter(MakeFont("MS Sans Serif", 14, {255, 255, 255}))
+      .Draw(captioned, 2, 9, "MMMMMMMMMMMM");
   const Box box = ChangedBox(frame, captioned);
   EXPECT_EQ(box.right, 39);
   EXPECT_EQ(box.bottom, 19);

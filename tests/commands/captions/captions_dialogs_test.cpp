@@ -43,7 +43,7 @@ class CaptionDialogs : public ::testing::Test {
   TempDir dir_;
   AppState state_;
   ScriptedServices services_;
-  FontSpec font_;
+  Font font_;
 };
 
 TEST_F(CaptionDialogs, NoVideoOpenAsksNothing) {
@@ -61,7 +61,7 @@ TEST_F(CaptionDialogs, NoVideoOpenAsksNothing) {
 // is named by Edit5 and is 25 x Edit3 frames long.
 TEST_F(CaptionDialogs, CaptionAsksFontTextXYThenWritesEdit5) {
   services_.input_answers = {"Felirat", "10", "90"};
-  const std::optional<Work> work = Egyfeliatfelillesztse1Click(services_, state_);
+  std::optional<Work> work = Egyfeliatfelillesztse1Click(services_, state_);
   ASSERT_TRUE(work);
   EXPECT_EQ(Titles(services_),
             (std::vector<std::string>{"Szoveg bekeres", "x bekerese", "y bekerese"}));
@@ -107,7 +107,7 @@ TEST_F(CaptionDialogs, SubtitlesCancelledOpenDialogEndsQuietly) {
 TEST_F(CaptionDialogs, SubtitlesAskFileThenFontThenWriteEdit5) {
   WriteAll(dir_ / "film.sub", {'{', '3', '}', '{', '9', '}', 'S', 'u', 'b'});
   services_.open_answers.push_back(dir_ / "film.sub");
-  const std::optional<Work> work = Subfilealillesztse1Click(services_, state_);
+  std::optional<Work> work = Subfilealillesztse1Click(services_, state_);
   ASSERT_TRUE(work);
   EXPECT_TRUE(services_.open_answers.empty());
   EXPECT_TRUE(services_.font_answers.empty());
@@ -132,7 +132,7 @@ TEST_F(CaptionDialogs, SubtitlesAskFileThenFontThenWriteEdit5) {
 // The opened video replaced by another picture format after it was opened.
 TEST_F(CaptionDialogs, VideoReplacedSinceOpenedIsRefused) {
   services_.input_answers = {"Text", "10", "90"};
-  const std::optional<Work> work = Egyfeliatfelillesztse1Click(services_, state_);
+  std::optional<Work> work = Egyfeliatfelillesztse1Click(services_, state_);
   ASSERT_TRUE(work);
   WritePatternVideo(dir_ / "in.avi", 32, 32, 30);
   RecordingReporter reporter;

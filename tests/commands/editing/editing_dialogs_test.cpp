@@ -43,7 +43,7 @@ TEST(JoinFlow, AsksForBothVideosAndWritesTheOutputName) {
   state.InputFileName = "opened.avi";
   state.OutputFileName = dir / "joined.avi";
 
-  const std::optional<Work> work = N2files1files1Click(services, state);
+  std::optional<Work> work = N2files1files1Click(services, state);
   ASSERT_TRUE(work);
   EXPECT_EQ(services.edits[EditField::kEdit1], dir / "a.avi");
   EXPECT_EQ(services.titles, (std::vector<std::string>{"RIFF", "RIFF"}));
@@ -81,7 +81,7 @@ TEST(JoinFlow, VideosThatDoNotMatchAreRefusedByTheWork) {
   services.open_answers = {dir / "a.avi", dir / "b.avi"};
   AppState state;
   state.OutputFileName = dir / "joined.avi";
-  const std::optional<Work> work = N2files1files1Click(services, state);
+  std::optional<Work> work = N2files1files1Click(services, state);
   ASSERT_TRUE(work);
   RecordingReporter reporter;
   try {
@@ -101,7 +101,7 @@ TEST(SplitFlow, AsksForTheCutAndWritesTheFixedNamesInTheCurrentFolder) {
     services.open_answers = {folder.dir() / "in.avi"};
     if (answer) services.input_answers = {answer};
     AppState state;
-    const std::optional<Work> work = N1File2Files1Click(services, state);
+    std::optional<Work> work = N1File2Files1Click(services, state);
     ASSERT_TRUE(work);
     ASSERT_EQ(services.input_boxes.size(), 1u);
     EXPECT_EQ(services.input_boxes[0].title, "Hol vagjam el a videot? ");
@@ -125,7 +125,7 @@ TEST(SplitFlow, ACutTooLateIsRefusedAfterTheNotice) {
   services.open_answers = {folder.dir() / "in.avi"};
   services.input_answers = {"4"};
   AppState state;
-  const std::optional<Work> work = N1File2Files1Click(services, state);
+  std::optional<Work> work = N1File2Files1Click(services, state);
   ASSERT_TRUE(work);
   RecordingReporter reporter;
   EXPECT_THROW((*work)(reporter), Error);

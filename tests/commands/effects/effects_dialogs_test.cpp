@@ -66,7 +66,7 @@ TEST(EffectDialogs, AskTheBoxesThenChangeTheOpenedVideo) {
     AppState state = Opened(dir / "v.avi");
     ScriptedServices services;
     services.input_answers = {"2", "3"};
-    const std::optional<Work> work = c.flow(services, state);
+    std::optional<Work> work = c.flow(services, state);
     ASSERT_TRUE(work);
     EXPECT_EQ(Boxes(services), c.boxes);
     RecordingReporter reporter;

@@ -90,7 +90,7 @@ TEST(PictureDialogs, AskTheirBoxesAndWriteEdit3TimesTwentyFiveFramesToTheOutputN
     services.input_answers.assign(c.answers.begin(), c.answers.end());
     AppState state;
     state.OutputFileName = dir / (std::string(c.name) + ".avi");
-    const std::optional<Work> work = c.flow(services, state);
+    std::optional<Work> work = c.flow(services, state);
     ASSERT_TRUE(work);
     EXPECT_EQ(Boxes(services), c.boxes);
     EXPECT_TRUE(services.messages.empty());
@@ -146,7 +146,7 @@ TEST(PictureDialogs, NegativeLengthIsRefusedWithNoOutput) {
   services.open_answers.push_back(dir / "p.bmp");
   AppState state;
   state.OutputFileName = dir / "out.avi";
-  const std::optional<Work> work = Graypicture1Click(services, state);
+  std::optional<Work> work = Graypicture1Click(services, state);
   ASSERT_TRUE(work);
   RecordingReporter reporter;
   EXPECT_THROW((*work)(reporter), Error);
@@ -167,7 +167,7 @@ class ResizingFlow : public ::testing::Test {
 
 TEST_F(ResizingFlow, WidthBoxComesBackUntilAMultipleOfFourThenTheHeightBox) {
   services_.input_answers = {"322", "10", "320", "240"};
-  const std::optional<Work> work = Resizing1Click(services_, state_);
+  std::optional<Work> work = Resizing1Click(services_, state_);
   ASSERT_TRUE(work);
   const Box width = {"Szelesseg: ", "Szelesseg", "12"};
   EXPECT_EQ(Boxes(services_),
@@ -182,7 +182,7 @@ TEST_F(ResizingFlow, WidthBoxComesBackUntilAMultipleOfFourThenTheHeightBox) {
 }
 
 TEST_F(ResizingFlow, CancelledBoxesKeepTheVideosSize) {
-  const std::optional<Work> work = Resizing1Click(services_, state_);
+  std::optional<Work> work = Resizing1Click(services_, state_);
   ASSERT_TRUE(work);
   EXPECT_EQ(services_.input_boxes.size(), 2u);
   RecordingReporter reporter;
@@ -194,7 +194,7 @@ TEST_F(ResizingFlow, CancelledBoxesKeepTheVideosSize) {
 
 TEST_F(ResizingFlow, WidthZeroPassesTheBoxButIsRefused) {
   services_.input_answers = {"0", "6"};
-  const std::optional<Work> work = Resizing1Click(services_, state_);
+  std::optional<Work> work = Resizing1Click(services_, state_);
   ASSERT_TRUE(work);
   RecordingReporter reporter;
   EXPECT_THROW((*work)(reporter), Error);

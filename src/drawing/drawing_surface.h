@@ -15,7 +15,7 @@ struct Rgb {
 };
 
 // A font as the font dialog holds it. The size is in points at 96 pixels per inch.
-struct FontSpec {
+struct Font {
   std::string family = "MS Sans Serif";
   int point_size = 8;
   bool bold = false;
@@ -23,7 +23,7 @@ struct FontSpec {
   bool underline = false;
   bool strike_out = false;
   Rgb colour{};  // the window-text colour, black
-  bool operator==(const FontSpec&) const = default;
+  bool operator==(const Font&) const = default;
 };
 
 struct TextSize {
@@ -38,7 +38,7 @@ class DrawingSurface {
   virtual ~DrawingSurface() = default;
   // Draws a top-down picture with its top-left pixel at (x, y), in its true colours.
   virtual void DrawPicture(int x, int y, const FrameBuffer& picture) = 0;
-  virtual void SetFont(const FontSpec& font) = 0;
+  virtual void SetFont(const Font& font) = 0;
   // The width and height `text` (UTF-8) takes in the current font.
   virtual TextSize TextExtent(const std::string& text) = 0;
   // Draws `text` with its top-left corner at (x, y) in the font's colour; the pixels

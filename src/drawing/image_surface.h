@@ -3,7 +3,7 @@
 #include <QFont>
 #include <QImage>
 
-#include "commands/core/drawing_surface.h"
+#include "drawing/drawing_surface.h"
 
 namespace aviedit {
 
@@ -16,7 +16,7 @@ class ImageSurface : public DrawingSurface {
   ImageSurface(int width, int height, Rgb background = {240, 240, 240});
 
   void DrawPicture(int x, int y, const FrameBuffer& picture) override;
-  void SetFont(const FontSpec& font) override;
+  void SetFont(const Font& font) override;
   TextSize TextExtent(const std::string& text) override;
   void DrawText(int x, int y, const std::string& text) override;
   FrameBuffer ReadRect(int left, int top, int width, int height) override;
@@ -24,17 +24,17 @@ class ImageSurface : public DrawingSurface {
   // Grows the surface to at least width x height, keeping what it shows.
   void EnsureSize(int width, int height);
   const QImage& image() const { return image_; }
-  const FontSpec& font() const { return font_; }
+  const Font& font() const { return font_; }
 
  private:
   QImage image_;
   Rgb background_;
-  FontSpec font_;
+  Font font_;
   QFont qfont_;
 };
 
 // The Qt font for a chosen font: the family when the system has it, else the system's sans
 // font; the size in pixels at 96 pixels per inch (8 points are 11 pixels).
-QFont ToQFont(const FontSpec& font);
+QFont ToQFont(const Font& font);
 
 }  // namespace aviedit

@@ -1,4 +1,4 @@
-#include "commands/captions/image_surface.h"
+#include "drawing/image_surface.h"
 
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -7,7 +7,7 @@
 
 namespace aviedit {
 
-QFont ToQFont(const FontSpec& wanted) {
+QFont ToQFont(const Font& wanted) {
   QString family = QString::fromStdString(wanted.family);
   if (!QFontDatabase::hasFamily(family)) {
     family = QFontDatabase::hasFamily("DejaVu Sans")
@@ -60,7 +60,7 @@ void ImageSurface::DrawPicture(int x, int y, const FrameBuffer& picture) {
   }
 }
 
-void ImageSurface::SetFont(const FontSpec& font) {
+void ImageSurface::SetFont(const Font& font) {
   font_ = font;
   qfont_ = ToQFont(font);
 }
