@@ -104,11 +104,6 @@ BinaryFile& BinaryFile::operator=(BinaryFile&& other) noexcept {
 
 void BinaryFile::Fail(int error_number) const { throw Error(FileErrorText(error_number, name_)); }
 
-void BinaryFile::Read(std::span<std::byte> out) {
-  ReadAt(position_, {reinterpret_cast<std::uint8_t*>(out.data()), out.size()});
-  position_ += static_cast<std::int64_t>(out.size());
-}
-
 void BinaryFile::Read(std::span<std::uint8_t> out) {
   ReadAt(position_, out);
   position_ += static_cast<std::int64_t>(out.size());
@@ -126,11 +121,6 @@ void BinaryFile::ReadAt(std::int64_t position, std::span<std::uint8_t> out) cons
     if (n == 0) Fail(kReadBeyondEnd);
     done += static_cast<std::size_t>(n);
   }
-}
-
-void BinaryFile::Write(std::span<const std::byte> data) {
-  Write(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(data.data()),
-                                      data.size()));
 }
 
 void BinaryFile::Write(std::span<const std::uint8_t> data) {
@@ -234,34 +224,11 @@ std::int64_t BinaryFile::Size() const {
   return static_cast<std::int64_t>(info.st_size);
 }
 
-std::uint8_t BinaryFile::ReadU8() {
-  std::uint8_t b[1];
-  Read(b);
-  return b[0];
-}
-
-std::uint16_t BinaryFile::ReadU16() {
-  std::uint8_t b[2];
-  Read(b);
-  return static_cast<std::uint16_t>(b[0] | (b[1] << 8));
-}
-
 std::uint32_t BinaryFile::ReadU32() {
   std::uint8_t b[4];
   Read(b);
   return static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
          (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
-}
-
-void BinaryFile::WriteU8(std::uint8_t value) {
-  const std::uint8_t b[1] = {value};
-  Write(b);
-}
-
-void BinaryFile::WriteU16(std::uint16_t value) {
-  const std::uint8_t b[2] = {static_cast<std::uint8_t>(value),
-                             static_cast<std::uint8_t>(value >> 8)};
-  Write(b);
 }
 
 void BinaryFile::WriteU32(std::uint32_t value) {

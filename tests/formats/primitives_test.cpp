@@ -91,12 +91,12 @@ TEST(OutputFile, AppearsOnlyOnCommitAndNeverOverAnInput) {
   testing::WriteAll(dir / "in.avi", {9});
   {
     OutputFile out(dir / "new.avi");
-    out.file().WriteU8(1);
+    out.file().Write(std::vector<std::uint8_t>{1});
   }
   EXPECT_FALSE(std::filesystem::exists(dir / "new.avi"));
   {
     OutputFile out(dir / "new.avi");
-    out.file().WriteU8(2);
+    out.file().Write(std::vector<std::uint8_t>{2});
     out.Commit();
   }
   EXPECT_EQ(testing::ReadAll(dir / "new.avi"), std::vector<std::uint8_t>{2});
