@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -11,10 +12,15 @@
 namespace aviedit {
 namespace {
 
+using ::testing::AllOf;
 using testing::AviRecipe;
 using testing::Bytes;
+using ::testing::HasSubstr;
 using testing::PatternFrame;
+using testing::SetU32At;
+using ::testing::StartsWith;
 using testing::TempDir;
+using ::testing::ThrowsMessage;
 
 Bytes GoodVideo() {
   AviRecipe r;
@@ -22,11 +28,6 @@ Bytes GoodVideo() {
   r.height = 4;
   for (int k = 0; k < 3; ++k) r.frames.push_back(PatternFrame(8, 4, k));
   return testing::BuildAvi(r);
-}
-
-void SetU32(Bytes& b, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i)
-    b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
 std::size_t Find(const Bytes& b, const std::string& code) {
@@ -40,7 +41,7 @@ std::size_t Find(const Bytes& b, const std::string& code) {
 void OpenAndReadAll(const std::string& path) {
   AviReader reader(path);
   reader.RequireTrueColour();
-  for (int k = 0; k < reader.frame_count(); ++k) reader.ReadFrame(k);
+  for (int k = 0; k < reader.frame_count(); ++k) (void)reader.ReadFrame(k);
 }
 
 struct BadVideo {
@@ -72,21 +73,21 @@ TEST(BadInput, DamagedVideosGiveTheirMessage) {
       {"chunk past the end",
        [] {
          Bytes b = GoodVideo();
-         SetU32(b, Find(b, "avih") + 4, 100000);
+         SetU32At(b, Find(b, "avih") + 4, 100000);
          return b;
        },
        "Damaged AVI file"},
       {"list size that does not move on",
        [] {
          Bytes b = GoodVideo();
-         SetU32(b, Find(b, "strl") - 4, 2);
+         SetU32At(b, Find(b, "strl") - 4, 2);
          return b;
        },
        "Damaged AVI file"},
       {"index entry pointing elsewhere",
        [] {
          Bytes b = GoodVideo();
-         SetU32(b, Find(b, "idx1") + 8 + 16 + 8, 3);
+         SetU32At(b, Find(b, "idx1") + 8 + 16 + 8, 3);
          return b;
        },
        "Damaged AVI file"},
@@ -98,36 +99,36 @@ TEST(BadInput, DamagedVideosGiveTheirMessage) {
          r.frames.push_back(PatternFrame(8, 3));  // a frame of three rows in a four-row video
          r.height = 3;
          Bytes b = testing::BuildAvi(r);
-         SetU32(b, Find(b, "strf") + 8 + 8, 4);
+         SetU32At(b, Find(b, "strf") + 8 + 8, 4);
          return b;
        },
        "Hibas scanline!"},
       {"height 0",
        [] {
          Bytes b = GoodVideo();
-         SetU32(b, Find(b, "strf") + 8 + 8, 0);
+         SetU32At(b, Find(b, "strf") + 8 + 8, 0);
          return b;
        },
        "Unsupported picture size"},
       {"too large",
        [] {
          Bytes b = GoodVideo();
-         SetU32(b, Find(b, "strf") + 8 + 4, 16385);
+         SetU32At(b, Find(b, "strf") + 8 + 4, 16385);
          return b;
        },
        "Unsupported picture size"},
       {"picture larger than the file",
        [] {
          Bytes b = GoodVideo();
-         SetU32(b, Find(b, "strf") + 8 + 4, 16000);
-         SetU32(b, Find(b, "strf") + 8 + 8, 16000);
+         SetU32At(b, Find(b, "strf") + 8 + 4, 16000);
+         SetU32At(b, Find(b, "strf") + 8 + 8, 16000);
          return b;
        },
        "Damaged AVI file (its frames are too short"},
       {"most negative height",
        [] {
          Bytes b = GoodVideo();
-         SetU32(b, Find(b, "strf") + 8 + 8, 0x80000000);
+         SetU32At(b, Find(b, "strf") + 8 + 8, 0x80000000);
          return b;
        },
        "Unsupported picture size"},
@@ -159,12 +160,8 @@ TEST(BadInput, DamagedVideosGiveTheirMessage) {
   for (const BadVideo& c : cases) {
     SCOPED_TRACE(c.name);
     testing::WriteAll(dir / "bad.avi", c.make());
-    try {
-      OpenAndReadAll(dir / "bad.avi");
-      ADD_FAILURE() << "no error";
-    } catch (const Error& e) {
-      EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
-    }
+    EXPECT_THAT([&] { OpenAndReadAll(dir / "bad.avi"); },
+                ThrowsMessage<Error>(StartsWith(c.message)));
   }
 }
 
@@ -220,14 +217,8 @@ TEST(BadInput, PicturesThatAreNotUncompressed24BitAreRefusedByName) {
     Bytes bad = b;
     c.spoil(bad);
     testing::WriteAll(dir / "bad.bmp", bad);
-    try {
-      ReadBmpPicture(dir / "bad.bmp");
-      ADD_FAILURE() << "no error";
-    } catch (const Error& e) {
-      const std::string m = e.what();
-      EXPECT_EQ(m.rfind(c.message, 0), 0u) << m;
-      EXPECT_NE(m.find("bad.bmp"), std::string::npos) << m;
-    }
+    EXPECT_THAT([&] { (void)ReadBmpPicture(dir / "bad.bmp"); },
+                ThrowsMessage<Error>(AllOf(StartsWith(c.message), HasSubstr("bad.bmp"))));
   }
 }
 
