@@ -191,8 +191,8 @@ TEST(BadInput, AnIndexShorterThanTheHeaderLimitsTheFrames) {
   AviReader reader(dir / "v.avi");
   EXPECT_EQ(reader.frame_count(), 3);
   EXPECT_EQ(reader.main_header().dwTotalFrames, 10u);
-  EXPECT_THROW(reader.ReadFrame(3), Error);
-  EXPECT_THROW(reader.ReadFrame(-1), Error);
+  EXPECT_THROW((void)reader.ReadFrame(3), Error);
+  EXPECT_THROW((void)reader.ReadFrame(-1), Error);
 }
 
 TEST(BadInput, PicturesThatAreNotUncompressed24BitAreRefusedByName) {
