@@ -144,22 +144,53 @@ void BinaryFile::WriteAt(std::int64_t position, std::span<const std::uint8_t> da
 
 namespace {
 
+// Where a scattered transfer stands: the next part and how far into it.
+struct PartCursor {
+  std::size_t next = 0;
+  std::size_t offset_in_part = 0;
+};
+
+// The iovecs for the parts from the cursor on, at most IOV_MAX of them, empty parts left out.
+template <typename Part>
+void FillVector(std::span<const Part> parts, const PartCursor& at, std::vector<iovec>& vec) {
+  vec.clear();
+  for (std::size_t i = at.next; i < parts.size() && vec.size() < IOV_MAX; ++i) {
+    const std::size_t skip = (i == at.next) ? at.offset_in_part : 0;
+    if (parts[i].size() == skip) continue;
+    vec.push_back({const_cast<void*>(static_cast<const void*>(parts[i].data() + skip)),
+                   parts[i].size() - skip});
+  }
+}
+
+// Moves the cursor on by `count` transferred bytes, past any parts then used up.
+template <typename Part>
+void Advance(std::span<const Part> parts, std::size_t count, PartCursor& at) {
+  while (count > 0 && at.next < parts.size()) {
+    const std::size_t available = parts[at.next].size() - at.offset_in_part;
+    if (count >= available) {
+      count -= available;
+      ++at.next;
+      at.offset_in_part = 0;
+    } else {
+      at.offset_in_part += count;
+      count = 0;
+    }
+  }
+  while (at.next < parts.size() && parts[at.next].size() == at.offset_in_part) {
+    ++at.next;
+    at.offset_in_part = 0;
+  }
+}
+
 // Runs preadv or pwritev over the parts, batching at IOV_MAX and resuming after short
 // transfers. Returns false when a read met the end of the file.
 template <typename Part, typename Call>
 bool TransferScattered(std::int64_t position, std::span<const Part> parts, Call call, int& error) {
   std::vector<iovec> vec;
   vec.reserve(std::min<std::size_t>(parts.size(), IOV_MAX));
-  std::size_t next = 0;
-  std::size_t offset_in_part = 0;
-  while (next < parts.size()) {
-    vec.clear();
-    for (std::size_t i = next; i < parts.size() && vec.size() < IOV_MAX; ++i) {
-      const std::size_t skip = (i == next) ? offset_in_part : 0;
-      if (parts[i].size() == skip) continue;
-      vec.push_back({const_cast<void*>(static_cast<const void*>(parts[i].data() + skip)),
-                     parts[i].size() - skip});
-    }
+  PartCursor at;
+  while (at.next < parts.size()) {
+    FillVector(parts, at, vec);
     if (vec.empty()) break;
     const ssize_t n = call(vec.data(), static_cast<int>(vec.size()), static_cast<off_t>(position));
     if (n < 0) {
@@ -169,22 +200,7 @@ bool TransferScattered(std::int64_t position, std::span<const Part> parts, Call 
     }
     if (n == 0) return false;
     position += n;
-    std::size_t left = static_cast<std::size_t>(n);
-    while (left > 0 && next < parts.size()) {
-      const std::size_t available = parts[next].size() - offset_in_part;
-      if (left >= available) {
-        left -= available;
-        ++next;
-        offset_in_part = 0;
-      } else {
-        offset_in_part += left;
-        left = 0;
-      }
-    }
-    while (next < parts.size() && parts[next].size() == offset_in_part) {
-      ++next;
-      offset_in_part = 0;
-    }
+    Advance(parts, static_cast<std::size_t>(n), at);
   }
   return true;
 }

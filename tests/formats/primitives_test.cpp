@@ -102,6 +102,22 @@ TEST(OutputFile, AppearsOnlyOnCommitAndNeverOverAnInput) {
   EXPECT_NO_THROW(RefuseOutputOverInput(dir / "other.avi", dir / "in.avi"));
 }
 
+// Commit syncs the folder the target lies in after the rename: a name without a folder part
+// lies in the current folder, and still lands whole.
+TEST(OutputFile, CommitsANameWithoutAFolder) {
+  TempDir dir;
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  EXPECT_NO_THROW({
+    OutputFile out("plain.avi");
+    out.file().Write(std::vector<std::uint8_t>{1, 2, 3});
+    out.Commit();
+  });
+  std::filesystem::current_path(previous);
+  EXPECT_EQ(testing::ReadAll(dir / "plain.avi"), (std::vector<std::uint8_t>{1, 2, 3}));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
 TEST(RoundHalfEven, HalvesGoToTheEvenNeighbour) {
   const struct {
     long double x;
