@@ -66,6 +66,27 @@ int OpenFlags(BinaryFile::Mode mode) {
   return O_RDONLY;
 }
 
+// What TransferWhole returns when a call moved no bytes: the end of the file for a read,
+// a full disk for a write.
+constexpr int kNothingMoved = -1;
+
+// Runs pread or pwrite (`call(done, position)`) until `size` bytes are moved, resuming after
+// short transfers. Returns 0, the failure's error number, or kNothingMoved.
+template <typename Call>
+int TransferWhole(std::int64_t position, std::size_t size, Call call) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = call(done, static_cast<off_t>(position + static_cast<std::int64_t>(done)));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return kNothingMoved;
+    done += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
 }  // namespace
 
 BinaryFile::BinaryFile(const std::string& path, Mode mode) : name_(path) {
@@ -110,17 +131,11 @@ void BinaryFile::Read(std::span<std::uint8_t> out) {
 }
 
 void BinaryFile::ReadAt(std::int64_t position, std::span<std::uint8_t> out) const {
-  std::size_t done = 0;
-  while (done < out.size()) {
-    const ssize_t n = ::pread(fd_, out.data() + done, out.size() - done,
-                              static_cast<off_t>(position + static_cast<std::int64_t>(done)));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      Fail(errno);
-    }
-    if (n == 0) Fail(kReadBeyondEnd);
-    done += static_cast<std::size_t>(n);
-  }
+  const int fd = fd_;
+  const int error = TransferWhole(position, out.size(), [&](std::size_t done, off_t at) {
+    return ::pread(fd, out.data() + done, out.size() - done, at);
+  });
+  if (error != 0) Fail(error == kNothingMoved ? kReadBeyondEnd : error);
 }
 
 void BinaryFile::Write(std::span<const std::uint8_t> data) {
@@ -129,17 +144,11 @@ void BinaryFile::Write(std::span<const std::uint8_t> data) {
 }
 
 void BinaryFile::WriteAt(std::int64_t position, std::span<const std::uint8_t> data) {
-  std::size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t n = ::pwrite(fd_, data.data() + done, data.size() - done,
-                               static_cast<off_t>(position + static_cast<std::int64_t>(done)));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      Fail(errno);
-    }
-    if (n == 0) Fail(ENOSPC);
-    done += static_cast<std::size_t>(n);
-  }
+  const int fd = fd_;
+  const int error = TransferWhole(position, data.size(), [&](std::size_t done, off_t at) {
+    return ::pwrite(fd, data.data() + done, data.size() - done, at);
+  });
+  if (error != 0) Fail(error == kNothingMoved ? ENOSPC : error);
 }
 
 namespace {

@@ -37,6 +37,13 @@ std::size_t Find(const Bytes& b, const std::string& code) {
   return b.size();
 }
 
+// The good video with the 32-bit field `at` bytes into its info header set to `v`.
+Bytes WithInfoField(std::size_t at, std::uint32_t v) {
+  Bytes b = GoodVideo();
+  SetU32At(b, Find(b, "strf") + 8 + at, v);
+  return b;
+}
+
 // Opens the video and reads every frame it lists, as the commands do.
 void OpenAndReadAll(const std::string& path) {
   AviReader reader(path);
@@ -103,34 +110,16 @@ TEST(BadInput, DamagedVideosGiveTheirMessage) {
          return b;
        },
        "Hibas scanline!"},
-      {"height 0",
-       [] {
-         Bytes b = GoodVideo();
-         SetU32At(b, Find(b, "strf") + 8 + 8, 0);
-         return b;
-       },
-       "Unsupported picture size"},
-      {"too large",
-       [] {
-         Bytes b = GoodVideo();
-         SetU32At(b, Find(b, "strf") + 8 + 4, 16385);
-         return b;
-       },
-       "Unsupported picture size"},
+      {"height 0", [] { return WithInfoField(8, 0); }, "Unsupported picture size"},
+      {"too large", [] { return WithInfoField(4, 16385); }, "Unsupported picture size"},
       {"picture larger than the file",
        [] {
-         Bytes b = GoodVideo();
-         SetU32At(b, Find(b, "strf") + 8 + 4, 16000);
+         Bytes b = WithInfoField(4, 16000);
          SetU32At(b, Find(b, "strf") + 8 + 8, 16000);
          return b;
        },
        "Damaged AVI file (its frames are too short"},
-      {"most negative height",
-       [] {
-         Bytes b = GoodVideo();
-         SetU32At(b, Find(b, "strf") + 8 + 8, 0x80000000);
-         return b;
-       },
+      {"most negative height", [] { return WithInfoField(8, 0x80000000); },
        "Unsupported picture size"},
       {"32-bit",
        [] {
