@@ -22,7 +22,7 @@ struct FrameChunk {
 
 // Everything the reader learns from a file's structure.
 struct AviLayout {
-  BitmapHeader header;  // the strf info header, biHeight made positive
+  BitmapHeader header;  // the strf info header; ParseAviLayout makes biHeight positive
   bool top_down = false;
   AviStreamHeader stream;
   AviMainHeader main;

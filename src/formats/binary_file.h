@@ -19,7 +19,7 @@ class BinaryFile {
   };
 
   BinaryFile(const std::string& path, Mode mode);
-  // Adopts an open descriptor (used by the atomic output file).
+  // Adopts an open descriptor: the output file's temporary, and the folder it syncs.
   BinaryFile(int fd, std::string display_name);
   ~BinaryFile();
   BinaryFile(BinaryFile&& other) noexcept;
