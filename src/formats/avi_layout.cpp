@@ -172,9 +172,8 @@ std::int64_t IndexBase(BinaryFile& file, const MoviRange& movi, std::uint32_t co
 }
 
 // The frame chunk that index entry `entry` points at, checked to be one and to fit the file.
-FrameChunk IndexedFrame(BinaryFile& file, std::int64_t position, const FrameCodes& codes,
-                        std::size_t entry, std::size_t frame) {
-  const std::int64_t file_size = file.Size();
+FrameChunk IndexedFrame(BinaryFile& file, std::int64_t file_size, std::int64_t position,
+                        const FrameCodes& codes, std::size_t entry, std::size_t frame) {
   if (position + 8 > file_size) Damaged(file, "an index entry points past the end of the file");
   file.Seek(position);
   const std::uint32_t code = FourccValue(Fourccolvas(file));
@@ -193,6 +192,7 @@ std::vector<FrameChunk> FramesFromIndex(BinaryFile& file, const Chunk& idx1, con
                                         const FrameCodes& codes) {
   std::vector<std::uint8_t> entries(idx1.size / 16 * 16);
   file.ReadAt(idx1.data, entries);
+  const std::int64_t file_size = file.Size();
   std::vector<FrameChunk> frames;
   std::optional<std::int64_t> base;
   for (std::size_t at = 0; at + 16 <= entries.size(); at += 16) {
@@ -200,7 +200,7 @@ std::vector<FrameChunk> FramesFromIndex(BinaryFile& file, const Chunk& idx1, con
     if (!IsFrameCode(code, codes)) continue;
     const std::int64_t offset = LoadU32(entries, at + 8);
     if (!base) base = IndexBase(file, movi, code, offset);
-    frames.push_back(IndexedFrame(file, *base + offset, codes, at / 16, frames.size()));
+    frames.push_back(IndexedFrame(file, file_size, *base + offset, codes, at / 16, frames.size()));
   }
   return frames;
 }
