@@ -4,7 +4,6 @@
 #include <stdexcept>
 
 #include "formats/errors.h"
-#include "formats/fourcc.h"
 
 namespace aviedit {
 
@@ -18,14 +17,8 @@ AviReader::AviReader(const std::string& path, BinaryFile::Mode mode, const Title
 void AviReader::RequireTrueColour() const {
   const BitmapHeader& h = layout_.header;
   if (h.biBitCount == 24 && h.biCompression == 0) return;
-  std::string what;
-  if (h.biCompression != 0) {
-    what = "compressed (" + PrintableFourcc(FourccText(h.biCompression)) + ")";
-  } else {
-    what = std::to_string(h.biBitCount) + "-bit";
-  }
-  throw Error("Only uncompressed 24-bit videos can be used; this one is " + what + ": " +
-              file_.name());
+  throw Error("Only uncompressed 24-bit videos can be used; this one is " + PictureFormatText(h) +
+              ": " + file_.name());
 }
 
 void AviReader::CheckFrameNumber(std::int64_t n) const {

@@ -19,9 +19,8 @@ BmpPicture ReadBmpPicture(const std::string& path) {
     throw Error("Unsupported BMP header of " + std::to_string(h.biSize) + " bytes: " + path);
   }
   if (h.biBitCount != 24 || h.biCompression != 0) {
-    const std::string what =
-        h.biCompression != 0 ? std::string("compressed") : std::to_string(h.biBitCount) + "-bit";
-    throw Error("Only uncompressed 24-bit pictures can be used; this one is " + what + ": " + path);
+    throw Error("Only uncompressed 24-bit pictures can be used; this one is " +
+                PictureFormatText(h, false) + ": " + path);
   }
   const bool top_down = h.biHeight < 0;
   const std::int64_t height = top_down ? -static_cast<std::int64_t>(h.biHeight) : h.biHeight;
