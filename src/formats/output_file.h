@@ -20,6 +20,8 @@ class OutputFile {
 
   [[nodiscard]] BinaryFile& file() { return file_; }
   [[nodiscard]] const std::string& target() const { return target_; }
+  // Syncs, renames, syncs the folder. A failed sync of the file leaves the target as it was;
+  // a failed sync of the folder is reported too, though the target is then already in place.
   void Commit();
 
  private:

@@ -9,6 +9,8 @@
 #include "formats/binary_file.h"
 #include "formats/fourcc.h"
 
+// The chunk walk of RIFF files that the AVI layout is read with.
+
 namespace aviedit {
 
 inline constexpr std::uint32_t kRiff = FourccValue("RIFF");
