@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace aviedit {
@@ -46,5 +47,11 @@ struct MoviRange {
   std::int64_t MoviEnd = 0;
   std::int64_t MoviStart = 0;
 };
+
+// The records decoded from the data of an strh or avih chunk (`cb` its stored size); data
+// shorter than the record leaves the missing fields 0.
+[[nodiscard]] AviStreamHeader DecodeStreamHeader(std::span<const std::uint8_t> data,
+                                                 std::uint32_t cb);
+[[nodiscard]] AviMainHeader DecodeMainHeader(std::span<const std::uint8_t> data, std::uint32_t cb);
 
 }  // namespace aviedit

@@ -1,13 +1,12 @@
 #include "formats/avi_writer.h"
 
-#include <algorithm>
-#include <cstdlib>
 #include <ctime>
-#include <vector>
+#include <stdexcept>
 
 #include "formats/bytes.h"
 #include "formats/errors.h"
 #include "formats/fourcc.h"
+#include "formats/row_spans.h"
 
 namespace aviedit {
 namespace {
@@ -33,39 +32,19 @@ void TextRecord(ByteSink& sink, std::string text, std::uint8_t blank) {
   if (text.size() < 40) sink.U8(0);
 }
 
-}  // namespace
+constexpr std::uint32_t kRegion = static_cast<std::uint32_t>(kHeaderRegionBytes);
+// The "LIST" size "movi" that ends the header region; the lists before it run up to it.
+constexpr std::uint32_t kMoviListAt = kRegion - 12;
+// Every frame chunk's code.
+constexpr std::uint32_t kFrameCode = FourccValue("00dc");
 
-std::uint32_t StoredFrameBytes(std::int32_t width, std::int32_t height) {
-  return static_cast<std::uint32_t>(PaddedRowBytes(width) * static_cast<std::size_t>(height));
+// The size field of a list or chunk whose data runs from behind that field to kMoviListAt.
+std::uint32_t SizeToMoviList(const ByteSink& b) {
+  return kMoviListAt - static_cast<std::uint32_t>(b.size() + 4);
 }
 
-void CheckVideoFits(std::int64_t frame_count, std::int32_t width, std::int32_t height) {
-  CheckPictureSize(width, height, "the output video");
-  if (frame_count < 0) throw Error("A video cannot have a negative number of frames");
-  const std::uint64_t per_frame = PaddedRowBytes(width) * static_cast<std::uint64_t>(height) + 24;
-  const std::uint64_t riff = 4620 + static_cast<std::uint64_t>(frame_count) * per_frame;
-  if (riff > 0xFFFFFFF0u) {
-    throw Error("The output would be larger than an AVI file can hold (" +
-                std::to_string(frame_count) + " frames of " + std::to_string(width) + " x " +
-                std::to_string(height) + ")");
-  }
-}
-
-void Aviheaderir(BinaryFile& file, std::int32_t frame_count, const BitmapHeader& header) {
-  const std::int32_t w = header.biWidth;
-  const std::int32_t h = header.biHeight < 0 ? -header.biHeight : header.biHeight;
-  CheckVideoFits(frame_count, w, h);
-  const std::uint32_t s = StoredFrameBytes(w, h);
-  const std::uint32_t frames = static_cast<std::uint32_t>(frame_count);
-
-  ByteSink b;
-  b.U32(FourccValue("RIFF"));
-  b.U32(4620 + frames * (s + 24));
-  b.U32(FourccValue("AVI "));
-  b.U32(FourccValue("LIST"));
-  b.U32(4588);
-  b.U32(FourccValue("hdrl"));
-  b.U32(FourccValue("avih"));
+void MainHeader(ByteSink& b, std::uint32_t frames, std::int32_t w, std::int32_t h) {
+  fourccir(b, FourccValue("avih"));
   b.U32(56);
   b.U32(1000000 / kOutputFramesPerSecond);  // microseconds per frame
   b.U32(0);
@@ -78,13 +57,13 @@ void Aviheaderir(BinaryFile& file, std::int32_t frame_count, const BitmapHeader&
   b.I32(w);
   b.I32(h);
   b.Fill(0, 16);
-  b.U32(FourccValue("LIST"));
-  b.U32(static_cast<std::uint32_t>(4604 - b.size()));
-  b.U32(FourccValue("strl"));
-  b.U32(FourccValue("strh"));
+}
+
+void StreamHeader(ByteSink& b, std::uint32_t frames, std::int32_t w, std::int32_t h) {
+  fourccir(b, FourccValue("strh"));
   b.U32(56);
-  b.U32(FourccValue("vids"));
-  b.U32(FourccValue("DIB "));
+  fourccir(b, FourccValue("vids"));
+  fourccir(b, FourccValue("DIB "));
   b.U32(0);
   b.U16(0);
   b.U16(0);
@@ -100,21 +79,70 @@ void Aviheaderir(BinaryFile& file, std::int32_t frame_count, const BitmapHeader&
   b.U16(0);
   b.U16(static_cast<std::uint16_t>(w));
   b.U16(static_cast<std::uint16_t>(h));
-  b.U32(FourccValue("strf"));
-  // The stream format is the 40-byte info header of a bottom-up picture.
+}
+
+// The stream format is the 40-byte info header of a bottom-up picture.
+void StreamFormat(ByteSink& b, const BitmapHeader& header, std::int32_t h) {
+  fourccir(b, FourccValue("strf"));
   BitmapHeader info = header;
   info.biSize = kInfoHeaderBytes;
   info.biHeight = h;
   b.U32(info.biSize);
   EncodeBitmapHeader(b, info, false);
-  b.U32(FourccValue("JUNK"));
-  b.U32(static_cast<std::uint32_t>(4604 - b.size()));
+}
+
+// A JUNK chunk with the credit and the time of writing, zeros up to the movi list.
+void CreditJunk(ByteSink& b) {
+  fourccir(b, FourccValue("JUNK"));
+  b.U32(SizeToMoviList(b));
   TextRecord(b, kCredit, 0x20);
   TextRecord(b, TimeOfDay(), 0x20);
-  b.Fill(0, 4608 - b.size());
-  b.U32(FourccValue("LIST"));
+  b.Fill(0, kMoviListAt - b.size());
+}
+
+}  // namespace
+
+std::uint32_t StoredFrameBytes(std::int32_t width, std::int32_t height) {
+  return static_cast<std::uint32_t>(PaddedRowBytes(width) * static_cast<std::size_t>(height));
+}
+
+void CheckVideoFits(std::int64_t frame_count, std::int32_t width, std::int32_t height) {
+  CheckPictureSize(width, height, "the output video");
+  if (frame_count < 0) throw Error("A video cannot have a negative number of frames");
+  const std::uint64_t per_frame = PaddedRowBytes(width) * static_cast<std::uint64_t>(height) + 24;
+  const std::uint64_t riff =
+      kHeaderRegionBytes + static_cast<std::uint64_t>(frame_count) * per_frame;
+  if (riff > 0xFFFFFFF0u) {
+    throw Error("The output would be larger than an AVI file can hold (" +
+                std::to_string(frame_count) + " frames of " + std::to_string(width) + " x " +
+                std::to_string(height) + ")");
+  }
+}
+
+void Aviheaderir(BinaryFile& file, std::int32_t frame_count, const BitmapHeader& header) {
+  const std::int32_t w = header.biWidth;
+  const std::int32_t h = header.biHeight < 0 ? -header.biHeight : header.biHeight;
+  CheckVideoFits(frame_count, w, h);
+  const std::uint32_t s = StoredFrameBytes(w, h);
+  const std::uint32_t frames = static_cast<std::uint32_t>(frame_count);
+
+  ByteSink b;
+  fourccir(b, FourccValue("RIFF"));
+  b.U32(kRegion + frames * (s + 24));
+  fourccir(b, FourccValue("AVI "));
+  fourccir(b, FourccValue("LIST"));
+  b.U32(kMoviListAt - 20);  // hdrl runs from behind this field to the movi list
+  fourccir(b, FourccValue("hdrl"));
+  MainHeader(b, frames, w, h);
+  fourccir(b, FourccValue("LIST"));
+  b.U32(SizeToMoviList(b));
+  fourccir(b, FourccValue("strl"));
+  StreamHeader(b, frames, w, h);
+  StreamFormat(b, header, h);
+  CreditJunk(b);
+  fourccir(b, FourccValue("LIST"));
   b.U32(frames * (s + 8) + 4);
-  b.U32(FourccValue("movi"));
+  fourccir(b, FourccValue("movi"));
   file.Write(b.bytes());
 }
 
@@ -123,26 +151,20 @@ void WriteFrame(BinaryFile& file, const FrameBuffer& picture, const BitmapHeader
   if (picture.width() != header.biWidth || picture.height() != h) {
     throw Error("Hiba with the scanline");
   }
-  static constexpr std::uint8_t kZeros[4] = {0, 0, 0, 0};
-  const std::size_t pad = PaddedRowBytes(picture.width()) - picture.stride();
-  std::vector<std::span<const std::uint8_t>> parts;
-  parts.reserve(static_cast<std::size_t>(h) * 2);
-  for (int y = h - 1; y >= 0; --y) {
-    parts.emplace_back(picture.row(y), picture.stride());
-    if (pad) parts.emplace_back(kZeros, pad);
-  }
-  file.WriteGathered(file.Position(), parts);
-  file.Skip(
-      static_cast<std::int64_t>(PaddedRowBytes(picture.width()) * static_cast<std::size_t>(h)));
+  const std::size_t stored_row = PaddedRowBytes(picture.width());
+  const RowSpans rows(picture.row(0), picture.stride(), picture.stride(), stored_row, h,
+                      RowOrder::kReversed);
+  file.WriteGathered(file.Position(), rows.parts());
+  file.Skip(static_cast<std::int64_t>(stored_row * static_cast<std::size_t>(h)));
 }
 
 void idxir(BinaryFile& file, std::int32_t frame_count, std::int32_t width, std::int32_t height) {
   const std::uint32_t s = StoredFrameBytes(width, height);
   ByteSink b;
-  b.U32(FourccValue("idx1"));
+  fourccir(b, FourccValue("idx1"));
   b.U32(static_cast<std::uint32_t>(frame_count) * 16);
   for (std::int32_t k = 0; k < frame_count; ++k) {
-    b.U32(FourccValue("00dc"));
+    fourccir(b, kFrameCode);
     b.U32(16);
     b.U32(4 + static_cast<std::uint32_t>(k) * (s + 8));
     b.U32(s);
@@ -160,17 +182,11 @@ AviWriter::AviWriter(const std::string& target, const BitmapHeader& header,
 
 void AviWriter::BeginChunk() {
   if (written_ >= frame_count_) {
-    throw Error("Internal error: more frames than the header declares: " + output_.target());
+    throw std::logic_error("Internal error: more frames than the header declares: " +
+                           output_.target());
   }
-  const std::uint8_t chunk[8] = {'0',
-                                 '0',
-                                 'd',
-                                 'c',
-                                 static_cast<std::uint8_t>(frame_bytes_),
-                                 static_cast<std::uint8_t>(frame_bytes_ >> 8),
-                                 static_cast<std::uint8_t>(frame_bytes_ >> 16),
-                                 static_cast<std::uint8_t>(frame_bytes_ >> 24)};
-  output_.file().Write(chunk);
+  fourccir(output_.file(), kFrameCode);
+  output_.file().WriteU32(frame_bytes_);
 }
 
 void AviWriter::WriteFrame(const FrameBuffer& picture) {
@@ -189,8 +205,8 @@ void AviWriter::WriteStoredFrame(std::span<const std::uint8_t> rows) {
 void AviWriter::WriteIndex() {
   if (indexed_) return;
   if (written_ != frame_count_) {
-    throw Error("Internal error: " + std::to_string(written_) + " frames written, " +
-                std::to_string(frame_count_) + " declared: " + output_.target());
+    throw std::logic_error("Internal error: " + std::to_string(written_) + " frames written, " +
+                           std::to_string(frame_count_) + " declared: " + output_.target());
   }
   idxir(output_.file(), frame_count_, header_.biWidth, header_.biHeight);
   indexed_ = true;

@@ -20,7 +20,7 @@ inline constexpr std::int64_t kHeaderRegionBytes = 4620;
 inline constexpr int kOutputFramesPerSecond = 25;
 
 // The pixel bytes of one stored frame of a w x h picture.
-std::uint32_t StoredFrameBytes(std::int32_t width, std::int32_t height);
+[[nodiscard]] std::uint32_t StoredFrameBytes(std::int32_t width, std::int32_t height);
 
 // Refuses a frame count that an AVI file of this picture size cannot hold.
 void CheckVideoFits(std::int64_t frame_count, std::int32_t width, std::int32_t height);
@@ -49,10 +49,10 @@ class AviWriter {
   void WriteIndex();
   void Finish();
 
-  int frames_written() const { return written_; }
-  int frame_count() const { return frame_count_; }
-  const BitmapHeader& header() const { return header_; }
-  std::uint32_t frame_bytes() const { return frame_bytes_; }
+  [[nodiscard]] int frames_written() const { return written_; }
+  [[nodiscard]] int frame_count() const { return frame_count_; }
+  [[nodiscard]] const BitmapHeader& header() const { return header_; }
+  [[nodiscard]] std::uint32_t frame_bytes() const { return frame_bytes_; }
 
  private:
   void BeginChunk();

@@ -66,6 +66,27 @@ int OpenFlags(BinaryFile::Mode mode) {
   return O_RDONLY;
 }
 
+// What TransferWhole returns when a call moved no bytes: the end of the file for a read,
+// a full disk for a write.
+constexpr int kNothingMoved = -1;
+
+// Runs pread or pwrite (`call(done, position)`) until `size` bytes are moved, resuming after
+// short transfers. Returns 0, the failure's error number, or kNothingMoved.
+template <typename Call>
+int TransferWhole(std::int64_t position, std::size_t size, Call call) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = call(done, static_cast<off_t>(position + static_cast<std::int64_t>(done)));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return kNothingMoved;
+    done += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
 }  // namespace
 
 BinaryFile::BinaryFile(const std::string& path, Mode mode) : name_(path) {
@@ -104,33 +125,17 @@ BinaryFile& BinaryFile::operator=(BinaryFile&& other) noexcept {
 
 void BinaryFile::Fail(int error_number) const { throw Error(FileErrorText(error_number, name_)); }
 
-void BinaryFile::Read(std::span<std::byte> out) {
-  ReadAt(position_, {reinterpret_cast<std::uint8_t*>(out.data()), out.size()});
-  position_ += static_cast<std::int64_t>(out.size());
-}
-
 void BinaryFile::Read(std::span<std::uint8_t> out) {
   ReadAt(position_, out);
   position_ += static_cast<std::int64_t>(out.size());
 }
 
 void BinaryFile::ReadAt(std::int64_t position, std::span<std::uint8_t> out) const {
-  std::size_t done = 0;
-  while (done < out.size()) {
-    const ssize_t n = ::pread(fd_, out.data() + done, out.size() - done,
-                              static_cast<off_t>(position + static_cast<std::int64_t>(done)));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      Fail(errno);
-    }
-    if (n == 0) Fail(kReadBeyondEnd);
-    done += static_cast<std::size_t>(n);
-  }
-}
-
-void BinaryFile::Write(std::span<const std::byte> data) {
-  Write(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(data.data()),
-                                      data.size()));
+  const int fd = fd_;
+  const int error = TransferWhole(position, out.size(), [&](std::size_t done, off_t at) {
+    return ::pread(fd, out.data() + done, out.size() - done, at);
+  });
+  if (error != 0) Fail(error == kNothingMoved ? kReadBeyondEnd : error);
 }
 
 void BinaryFile::Write(std::span<const std::uint8_t> data) {
@@ -139,20 +144,52 @@ void BinaryFile::Write(std::span<const std::uint8_t> data) {
 }
 
 void BinaryFile::WriteAt(std::int64_t position, std::span<const std::uint8_t> data) {
-  std::size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t n = ::pwrite(fd_, data.data() + done, data.size() - done,
-                               static_cast<off_t>(position + static_cast<std::int64_t>(done)));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      Fail(errno);
-    }
-    if (n == 0) Fail(ENOSPC);
-    done += static_cast<std::size_t>(n);
-  }
+  const int fd = fd_;
+  const int error = TransferWhole(position, data.size(), [&](std::size_t done, off_t at) {
+    return ::pwrite(fd, data.data() + done, data.size() - done, at);
+  });
+  if (error != 0) Fail(error == kNothingMoved ? ENOSPC : error);
 }
 
 namespace {
+
+// Where a scattered transfer stands: the next part and how far into it.
+struct PartCursor {
+  std::size_t next = 0;
+  std::size_t offset_in_part = 0;
+};
+
+// The iovecs for the parts from the cursor on, at most IOV_MAX of them, empty parts left out.
+template <typename Part>
+void FillVector(std::span<const Part> parts, const PartCursor& at, std::vector<iovec>& vec) {
+  vec.clear();
+  for (std::size_t i = at.next; i < parts.size() && vec.size() < IOV_MAX; ++i) {
+    const std::size_t skip = (i == at.next) ? at.offset_in_part : 0;
+    if (parts[i].size() == skip) continue;
+    vec.push_back({const_cast<void*>(static_cast<const void*>(parts[i].data() + skip)),
+                   parts[i].size() - skip});
+  }
+}
+
+// Moves the cursor on by `count` transferred bytes, past any parts then used up.
+template <typename Part>
+void Advance(std::span<const Part> parts, std::size_t count, PartCursor& at) {
+  while (count > 0 && at.next < parts.size()) {
+    const std::size_t available = parts[at.next].size() - at.offset_in_part;
+    if (count >= available) {
+      count -= available;
+      ++at.next;
+      at.offset_in_part = 0;
+    } else {
+      at.offset_in_part += count;
+      count = 0;
+    }
+  }
+  while (at.next < parts.size() && parts[at.next].size() == at.offset_in_part) {
+    ++at.next;
+    at.offset_in_part = 0;
+  }
+}
 
 // Runs preadv or pwritev over the parts, batching at IOV_MAX and resuming after short
 // transfers. Returns false when a read met the end of the file.
@@ -160,16 +197,9 @@ template <typename Part, typename Call>
 bool TransferScattered(std::int64_t position, std::span<const Part> parts, Call call, int& error) {
   std::vector<iovec> vec;
   vec.reserve(std::min<std::size_t>(parts.size(), IOV_MAX));
-  std::size_t next = 0;
-  std::size_t offset_in_part = 0;
-  while (next < parts.size()) {
-    vec.clear();
-    for (std::size_t i = next; i < parts.size() && vec.size() < IOV_MAX; ++i) {
-      const std::size_t skip = (i == next) ? offset_in_part : 0;
-      if (parts[i].size() == skip) continue;
-      vec.push_back({const_cast<void*>(static_cast<const void*>(parts[i].data() + skip)),
-                     parts[i].size() - skip});
-    }
+  PartCursor at;
+  while (at.next < parts.size()) {
+    FillVector(parts, at, vec);
     if (vec.empty()) break;
     const ssize_t n = call(vec.data(), static_cast<int>(vec.size()), static_cast<off_t>(position));
     if (n < 0) {
@@ -179,22 +209,7 @@ bool TransferScattered(std::int64_t position, std::span<const Part> parts, Call 
     }
     if (n == 0) return false;
     position += n;
-    std::size_t left = static_cast<std::size_t>(n);
-    while (left > 0 && next < parts.size()) {
-      const std::size_t available = parts[next].size() - offset_in_part;
-      if (left >= available) {
-        left -= available;
-        ++next;
-        offset_in_part = 0;
-      } else {
-        offset_in_part += left;
-        left = 0;
-      }
-    }
-    while (next < parts.size() && parts[next].size() == offset_in_part) {
-      ++next;
-      offset_in_part = 0;
-    }
+    Advance(parts, static_cast<std::size_t>(n), at);
   }
   return true;
 }
@@ -234,34 +249,11 @@ std::int64_t BinaryFile::Size() const {
   return static_cast<std::int64_t>(info.st_size);
 }
 
-std::uint8_t BinaryFile::ReadU8() {
-  std::uint8_t b[1];
-  Read(b);
-  return b[0];
-}
-
-std::uint16_t BinaryFile::ReadU16() {
-  std::uint8_t b[2];
-  Read(b);
-  return static_cast<std::uint16_t>(b[0] | (b[1] << 8));
-}
-
 std::uint32_t BinaryFile::ReadU32() {
   std::uint8_t b[4];
   Read(b);
   return static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
          (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
-}
-
-void BinaryFile::WriteU8(std::uint8_t value) {
-  const std::uint8_t b[1] = {value};
-  Write(b);
-}
-
-void BinaryFile::WriteU16(std::uint16_t value) {
-  const std::uint8_t b[2] = {static_cast<std::uint8_t>(value),
-                             static_cast<std::uint8_t>(value >> 8)};
-  Write(b);
 }
 
 void BinaryFile::WriteU32(std::uint32_t value) {

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "formats/bytes.h"
+#include "formats/fourcc.h"
 
 namespace aviedit {
 
@@ -49,6 +50,12 @@ void EncodeBitmapHeader(ByteSink& sink, const BitmapHeader& header, bool with_fi
   sink.I32(header.biYPelsPerMeter);
   sink.U32(header.biClrUsed);
   sink.U32(header.biClrImportant);
+}
+
+std::string PictureFormatText(const BitmapHeader& header, bool name_code) {
+  if (header.biCompression == 0) return std::to_string(header.biBitCount) + "-bit";
+  if (!name_code) return "compressed";
+  return "compressed (" + PrintableFourcc(FourccText(header.biCompression)) + ")";
 }
 
 void ReadBitmapHeader(BinaryFile& file, BitmapHeader& header, bool with_file_header) {

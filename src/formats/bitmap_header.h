@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "formats/binary_file.h"
 
@@ -31,6 +32,10 @@ struct BitmapHeader {
 
 inline constexpr int kFileHeaderBytes = 14;
 inline constexpr int kInfoHeaderBytes = 40;
+
+// The picture format in a refusal's words: "compressed (CODE)" (or only "compressed" without
+// `name_code`) or "N-bit".
+[[nodiscard]] std::string PictureFormatText(const BitmapHeader& header, bool name_code = true);
 
 // Reads the fields from the current position: 54 bytes with the file header, or the 40
 // bytes of the info header alone (the file-header fields of `header` are then kept).

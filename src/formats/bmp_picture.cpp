@@ -1,10 +1,8 @@
 #include "formats/bmp_picture.h"
 
-#include <cstring>
-#include <vector>
-
 #include "formats/avi_writer.h"
 #include "formats/errors.h"
+#include "formats/row_spans.h"
 
 namespace aviedit {
 
@@ -21,9 +19,8 @@ BmpPicture ReadBmpPicture(const std::string& path) {
     throw Error("Unsupported BMP header of " + std::to_string(h.biSize) + " bytes: " + path);
   }
   if (h.biBitCount != 24 || h.biCompression != 0) {
-    const std::string what =
-        h.biCompression != 0 ? std::string("compressed") : std::to_string(h.biBitCount) + "-bit";
-    throw Error("Only uncompressed 24-bit pictures can be used; this one is " + what + ": " + path);
+    throw Error("Only uncompressed 24-bit pictures can be used; this one is " +
+                PictureFormatText(h, false) + ": " + path);
   }
   const bool top_down = h.biHeight < 0;
   const std::int64_t height = top_down ? -static_cast<std::int64_t>(h.biHeight) : h.biHeight;
@@ -37,14 +34,10 @@ BmpPicture ReadBmpPicture(const std::string& path) {
   }
 
   BmpPicture picture{BmpHeaderFor(h, w, rows), FrameBuffer(w, rows)};
-  std::vector<std::uint8_t> padding(4);
-  std::vector<std::span<std::uint8_t>> parts;
-  const std::size_t pad = file_row - picture.pixels.stride();
-  for (int i = 0; i < rows; ++i) {
-    parts.emplace_back(picture.pixels.row(top_down ? i : rows - 1 - i), picture.pixels.stride());
-    if (pad) parts.emplace_back(padding.data(), pad);
-  }
-  file.ReadScattered(h.bfOffBits, parts);
+  const RowSpans stored_rows(picture.pixels.row(0), picture.pixels.stride(),
+                             picture.pixels.stride(), file_row, rows,
+                             top_down ? RowOrder::kSame : RowOrder::kReversed);
+  file.ReadScattered(h.bfOffBits, stored_rows.parts());
   return picture;
 }
 

@@ -18,11 +18,12 @@ struct BmpPicture {
 // Reads an uncompressed 24-bit BMP as common writers store it: info headers of 40, 108
 // or 124 bytes, pixel rows at bfOffBits, bottom-up or top-down, rows padded to 4 bytes.
 // Anything else is refused with a message that names the file.
-BmpPicture ReadBmpPicture(const std::string& path);
+[[nodiscard]] BmpPicture ReadBmpPicture(const std::string& path);
 
 // The header of a bottom-up BMP of width x height written from `source`: the 54-byte
 // layout, sizes from padded rows, the other info fields taken over.
-BitmapHeader BmpHeaderFor(const BitmapHeader& source, std::int32_t width, std::int32_t height);
+[[nodiscard]] BitmapHeader BmpHeaderFor(const BitmapHeader& source, std::int32_t width,
+                                        std::int32_t height);
 
 // Writes `pixels` as a bottom-up BMP under the header BmpHeaderFor gives.
 void WriteBmpPicture(BinaryFile& file, const BitmapHeader& source, const FrameBuffer& pixels);

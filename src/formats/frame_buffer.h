@@ -23,22 +23,30 @@ class FrameBuffer {
   FrameBuffer(FrameBuffer&&) noexcept = default;
   FrameBuffer& operator=(FrameBuffer&&) noexcept = default;
 
-  int width() const { return width_; }
-  int height() const { return height_; }
-  std::size_t stride() const { return static_cast<std::size_t>(width_) * 3; }
-  std::size_t size_bytes() const { return stride() * static_cast<std::size_t>(height_); }
-  bool empty() const { return size_bytes() == 0; }
+  [[nodiscard]] int width() const { return width_; }
+  [[nodiscard]] int height() const { return height_; }
+  [[nodiscard]] std::size_t stride() const { return static_cast<std::size_t>(width_) * 3; }
+  [[nodiscard]] std::size_t size_bytes() const {
+    return stride() * static_cast<std::size_t>(height_);
+  }
+  [[nodiscard]] bool empty() const { return size_bytes() == 0; }
 
-  std::uint8_t* row(int y) { return data_.get() + static_cast<std::size_t>(y) * stride(); }
-  const std::uint8_t* row(int y) const {
+  [[nodiscard]] std::uint8_t* row(int y) {
     return data_.get() + static_cast<std::size_t>(y) * stride();
   }
-  std::uint8_t* pixel(int x, int y) { return row(y) + 3 * static_cast<std::size_t>(x); }
-  const std::uint8_t* pixel(int x, int y) const { return row(y) + 3 * static_cast<std::size_t>(x); }
-  std::span<std::uint8_t> bytes() { return {data_.get(), size_bytes()}; }
-  std::span<const std::uint8_t> bytes() const { return {data_.get(), size_bytes()}; }
+  [[nodiscard]] const std::uint8_t* row(int y) const {
+    return data_.get() + static_cast<std::size_t>(y) * stride();
+  }
+  [[nodiscard]] std::uint8_t* pixel(int x, int y) {
+    return row(y) + 3 * static_cast<std::size_t>(x);
+  }
+  [[nodiscard]] const std::uint8_t* pixel(int x, int y) const {
+    return row(y) + 3 * static_cast<std::size_t>(x);
+  }
+  [[nodiscard]] std::span<std::uint8_t> bytes() { return {data_.get(), size_bytes()}; }
+  [[nodiscard]] std::span<const std::uint8_t> bytes() const { return {data_.get(), size_bytes()}; }
 
-  bool operator==(const FrameBuffer& other) const;
+  [[nodiscard]] bool operator==(const FrameBuffer& other) const;
 
  private:
   int width_ = 0;
@@ -47,7 +55,7 @@ class FrameBuffer {
 };
 
 // Bytes of one stored row: width * 3 rounded up to a multiple of 4, as DIB rows are stored.
-constexpr std::size_t PaddedRowBytes(std::int64_t width) {
+[[nodiscard]] constexpr std::size_t PaddedRowBytes(std::int64_t width) {
   return static_cast<std::size_t>((width * 3 + 3) / 4 * 4);
 }
 

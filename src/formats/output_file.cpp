@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include "formats/errors.h"
@@ -42,6 +43,16 @@ BinaryFile CreateTemporaryBeside(const std::string& target, std::string& tempora
   return BinaryFile(fd, target);
 }
 
+// Syncs the folder that holds `target`, so that the rename that put it there is on the disk
+// too. A folder that cannot be opened for this (no read permission) is left as it is.
+void SyncFolderOf(const std::string& target) {
+  std::string folder = std::filesystem::path(target).parent_path().string();
+  if (folder.empty()) folder = ".";
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  BinaryFile(fd, target).Sync();
+}
+
 }  // namespace
 
 OutputFile::OutputFile(std::string target)
@@ -58,6 +69,7 @@ OutputFile::~OutputFile() {
 }
 
 void OutputFile::Commit() {
+  file_.Sync();
   file_.Close();
   if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
     const int error_number = errno;
@@ -66,6 +78,7 @@ void OutputFile::Commit() {
     throw Error(FileErrorText(error_number, target_));
   }
   committed_ = true;
+  SyncFolderOf(target_);
 }
 
 bool SameFile(const std::string& a, const std::string& b) {

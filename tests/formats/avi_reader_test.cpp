@@ -84,12 +84,13 @@ TEST(AviReader, FillsTheRecordsAndGivesTheFirstCode) {
   r.scale = 1001;
   testing::WriteAll(dir / "v.avi", testing::BuildAvi(r));
   BinaryFile file(dir / "v.avi", BinaryFile::Mode::kRead);
-  BitmapHeader header;
-  header.bfType = 0x1234;
-  AviStreamHeader stream;
-  AviMainHeader main;
+  AviLayout layout;
+  layout.header.bfType = 0x1234;
   std::string title;
-  ReadAviHeaders(file, header, stream, main, [&](const std::string& t) { title = t; });
+  ReadAviHeaders(file, layout, [&](const std::string& t) { title = t; });
+  const BitmapHeader& header = layout.header;
+  const AviStreamHeader& stream = layout.stream;
+  const AviMainHeader& main = layout.main;
   EXPECT_EQ(title, "RIFF");
   EXPECT_EQ(header.bfType, 0x1234);  // the file-header fields are kept
   EXPECT_EQ(header.biWidth, 8);

@@ -147,7 +147,7 @@ TEST(AviWriter, WritingThenReadingGivesBackTheFramesAtAnyWidth) {
     EXPECT_EQ(reader.height(), h);
     for (int k = 0; k < 3; ++k) EXPECT_EQ(reader.ReadFrame(k), PatternFrame(w, h, k)) << w;
     // Padded rows: every chunk holds stride x height bytes.
-    EXPECT_EQ(reader.layout().frames[0].size, PaddedRowBytes(w) * h);
+    EXPECT_EQ(reader.layout().frames[0].size, PaddedRowBytes(w) * static_cast<std::size_t>(h));
   }
 }
 

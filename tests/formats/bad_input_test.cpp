@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -11,10 +12,15 @@
 namespace aviedit {
 namespace {
 
+using ::testing::AllOf;
 using testing::AviRecipe;
 using testing::Bytes;
+using ::testing::HasSubstr;
 using testing::PatternFrame;
+using testing::SetU32At;
+using ::testing::StartsWith;
 using testing::TempDir;
+using ::testing::ThrowsMessage;
 
 Bytes GoodVideo() {
   AviRecipe r;
@@ -24,11 +30,6 @@ Bytes GoodVideo() {
   return testing::BuildAvi(r);
 }
 
-void SetU32(Bytes& b, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i)
-    b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
 std::size_t Find(const Bytes& b, const std::string& code) {
   for (std::size_t i = 0; i + 4 <= b.size(); ++i) {
     if (std::equal(code.begin(), code.end(), b.begin() + static_cast<long>(i))) return i;
@@ -36,11 +37,18 @@ std::size_t Find(const Bytes& b, const std::string& code) {
   return b.size();
 }
 
+// The good video with the 32-bit field `at` bytes into its info header set to `v`.
+Bytes WithInfoField(std::size_t at, std::uint32_t v) {
+  Bytes b = GoodVideo();
+  SetU32At(b, Find(b, "strf") + 8 + at, v);
+  return b;
+}
+
 // Opens the video and reads every frame it lists, as the commands do.
 void OpenAndReadAll(const std::string& path) {
   AviReader reader(path);
   reader.RequireTrueColour();
-  for (int k = 0; k < reader.frame_count(); ++k) reader.ReadFrame(k);
+  for (int k = 0; k < reader.frame_count(); ++k) (void)reader.ReadFrame(k);
 }
 
 struct BadVideo {
@@ -72,21 +80,21 @@ TEST(BadInput, DamagedVideosGiveTheirMessage) {
       {"chunk past the end",
        [] {
          Bytes b = GoodVideo();
-         SetU32(b, Find(b, "avih") + 4, 100000);
+         SetU32At(b, Find(b, "avih") + 4, 100000);
          return b;
        },
        "Damaged AVI file"},
       {"list size that does not move on",
        [] {
          Bytes b = GoodVideo();
-         SetU32(b, Find(b, "strl") - 4, 2);
+         SetU32At(b, Find(b, "strl") - 4, 2);
          return b;
        },
        "Damaged AVI file"},
       {"index entry pointing elsewhere",
        [] {
          Bytes b = GoodVideo();
-         SetU32(b, Find(b, "idx1") + 8 + 16 + 8, 3);
+         SetU32At(b, Find(b, "idx1") + 8 + 16 + 8, 3);
          return b;
        },
        "Damaged AVI file"},
@@ -98,38 +106,20 @@ TEST(BadInput, DamagedVideosGiveTheirMessage) {
          r.frames.push_back(PatternFrame(8, 3));  // a frame of three rows in a four-row video
          r.height = 3;
          Bytes b = testing::BuildAvi(r);
-         SetU32(b, Find(b, "strf") + 8 + 8, 4);
+         SetU32At(b, Find(b, "strf") + 8 + 8, 4);
          return b;
        },
        "Hibas scanline!"},
-      {"height 0",
-       [] {
-         Bytes b = GoodVideo();
-         SetU32(b, Find(b, "strf") + 8 + 8, 0);
-         return b;
-       },
-       "Unsupported picture size"},
-      {"too large",
-       [] {
-         Bytes b = GoodVideo();
-         SetU32(b, Find(b, "strf") + 8 + 4, 16385);
-         return b;
-       },
-       "Unsupported picture size"},
+      {"height 0", [] { return WithInfoField(8, 0); }, "Unsupported picture size"},
+      {"too large", [] { return WithInfoField(4, 16385); }, "Unsupported picture size"},
       {"picture larger than the file",
        [] {
-         Bytes b = GoodVideo();
-         SetU32(b, Find(b, "strf") + 8 + 4, 16000);
-         SetU32(b, Find(b, "strf") + 8 + 8, 16000);
+         Bytes b = WithInfoField(4, 16000);
+         SetU32At(b, Find(b, "strf") + 8 + 8, 16000);
          return b;
        },
        "Damaged AVI file (its frames are too short"},
-      {"most negative height",
-       [] {
-         Bytes b = GoodVideo();
-         SetU32(b, Find(b, "strf") + 8 + 8, 0x80000000);
-         return b;
-       },
+      {"most negative height", [] { return WithInfoField(8, 0x80000000); },
        "Unsupported picture size"},
       {"32-bit",
        [] {
@@ -159,12 +149,8 @@ TEST(BadInput, DamagedVideosGiveTheirMessage) {
   for (const BadVideo& c : cases) {
     SCOPED_TRACE(c.name);
     testing::WriteAll(dir / "bad.avi", c.make());
-    try {
-      OpenAndReadAll(dir / "bad.avi");
-      ADD_FAILURE() << "no error";
-    } catch (const Error& e) {
-      EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
-    }
+    EXPECT_THAT([&] { OpenAndReadAll(dir / "bad.avi"); },
+                ThrowsMessage<Error>(StartsWith(c.message)));
   }
 }
 
@@ -194,8 +180,8 @@ TEST(BadInput, AnIndexShorterThanTheHeaderLimitsTheFrames) {
   AviReader reader(dir / "v.avi");
   EXPECT_EQ(reader.frame_count(), 3);
   EXPECT_EQ(reader.main_header().dwTotalFrames, 10u);
-  EXPECT_THROW(reader.ReadFrame(3), Error);
-  EXPECT_THROW(reader.ReadFrame(-1), Error);
+  EXPECT_THROW((void)reader.ReadFrame(3), Error);
+  EXPECT_THROW((void)reader.ReadFrame(-1), Error);
 }
 
 TEST(BadInput, PicturesThatAreNotUncompressed24BitAreRefusedByName) {
@@ -220,14 +206,8 @@ TEST(BadInput, PicturesThatAreNotUncompressed24BitAreRefusedByName) {
     Bytes bad = b;
     c.spoil(bad);
     testing::WriteAll(dir / "bad.bmp", bad);
-    try {
-      ReadBmpPicture(dir / "bad.bmp");
-      ADD_FAILURE() << "no error";
-    } catch (const Error& e) {
-      const std::string m = e.what();
-      EXPECT_EQ(m.rfind(c.message, 0), 0u) << m;
-      EXPECT_NE(m.find("bad.bmp"), std::string::npos) << m;
-    }
+    EXPECT_THAT([&] { (void)ReadBmpPicture(dir / "bad.bmp"); },
+                ThrowsMessage<Error>(AllOf(StartsWith(c.message), HasSubstr("bad.bmp"))));
   }
 }
 

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "commands/core/number_parsing.h"
@@ -11,7 +12,10 @@
 namespace aviedit {
 namespace {
 
+using ::testing::Eq;
+using ::testing::StartsWith;
 using testing::TempDir;
+using ::testing::ThrowsMessage;
 
 TEST(FourCC, ZeroBytesAreCharactersAndValuesWriteInReadingOrder) {
   TempDir dir;
@@ -21,12 +25,8 @@ TEST(FourCC, ZeroBytesAreCharactersAndValuesWriteInReadingOrder) {
   EXPECT_EQ(code.size(), 4u);
   EXPECT_EQ(code[0], '\0');
   EXPECT_NE(code, "movi");
-  try {
-    Fourccolvas(in);  // two bytes left
-    ADD_FAILURE();
-  } catch (const Error& e) {
-    EXPECT_EQ(std::string(e.what()).rfind("Read beyond end of file", 0), 0u);
-  }
+  EXPECT_THAT([&] { (void)Fourccolvas(in); },  // two bytes left
+              ThrowsMessage<Error>(StartsWith("Read beyond end of file")));
   {
     BinaryFile out(dir / "w", BinaryFile::Mode::kCreate);
     fourccir(out, FourccValue("RIFF"));
@@ -77,12 +77,8 @@ TEST(FileErrors, NameTheFailureAndTheFile) {
       {dir.path().string(), BinaryFile::Mode::kRead, "File access denied: " + dir.path().string()},
   };
   for (const auto& c : cases) {
-    try {
-      BinaryFile f(c.path, c.mode);
-      ADD_FAILURE() << c.path;
-    } catch (const Error& e) {
-      EXPECT_EQ(e.what(), c.message);
-    }
+    EXPECT_THAT([&] { BinaryFile f(c.path, c.mode); }, ThrowsMessage<Error>(Eq(c.message)))
+        << c.path;
   }
 }
 
@@ -91,12 +87,12 @@ TEST(OutputFile, AppearsOnlyOnCommitAndNeverOverAnInput) {
   testing::WriteAll(dir / "in.avi", {9});
   {
     OutputFile out(dir / "new.avi");
-    out.file().WriteU8(1);
+    out.file().Write(std::vector<std::uint8_t>{1});
   }
   EXPECT_FALSE(std::filesystem::exists(dir / "new.avi"));
   {
     OutputFile out(dir / "new.avi");
-    out.file().WriteU8(2);
+    out.file().Write(std::vector<std::uint8_t>{2});
     out.Commit();
   }
   EXPECT_EQ(testing::ReadAll(dir / "new.avi"), std::vector<std::uint8_t>{2});
@@ -104,6 +100,22 @@ TEST(OutputFile, AppearsOnlyOnCommitAndNeverOverAnInput) {
   std::filesystem::create_hard_link(dir / "in.avi", dir / "link.avi");
   EXPECT_THROW(RefuseOutputOverInput(dir / "link.avi", dir / "in.avi"), Error);
   EXPECT_NO_THROW(RefuseOutputOverInput(dir / "other.avi", dir / "in.avi"));
+}
+
+// Commit syncs the folder the target lies in after the rename: a name without a folder part
+// lies in the current folder, and still lands whole.
+TEST(OutputFile, CommitsANameWithoutAFolder) {
+  TempDir dir;
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  EXPECT_NO_THROW({
+    OutputFile out("plain.avi");
+    out.file().Write(std::vector<std::uint8_t>{1, 2, 3});
+    out.Commit();
+  });
+  std::filesystem::current_path(previous);
+  EXPECT_EQ(testing::ReadAll(dir / "plain.avi"), (std::vector<std::uint8_t>{1, 2, 3}));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
 TEST(RoundHalfEven, HalvesGoToTheEvenNeighbour) {
@@ -138,12 +150,10 @@ TEST(NumberParsing, TakesThePlatformsIntegerSyntax) {
   for (const auto& c : good) EXPECT_EQ(ParseInteger(c.text), c.value) << c.text;
   for (const char* text : {"", "abc", "5 ", "1.5", "2147483648", "-2147483649", "$", "-", "$G",
                            "0x10", "99999999999999999999"}) {
-    try {
-      ParseInteger(text);
-      ADD_FAILURE() << text;
-    } catch (const NumberError& e) {
-      EXPECT_EQ(e.what(), "'" + std::string(text) + "' is not a valid integer value");
-    }
+    EXPECT_THAT(
+        [&] { (void)ParseInteger(text); },
+        ThrowsMessage<NumberError>(Eq("'" + std::string(text) + "' is not a valid integer value")))
+        << text;
   }
 }
 

@@ -18,11 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   try {
     BinaryFile file(path, BinaryFile::Mode::kRead);
-    BitmapHeader header;
-    AviStreamHeader stream;
-    AviMainHeader main;
-    ReadAviHeaders(file, header, stream, main);
-    FindMoviList(file);
+    AviLayout layout;
+    ReadAviHeaders(file, layout);
+    (void)FindMoviList(file);
   } catch (const Error&) {
   }
 
@@ -31,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (reader.header().biBitCount == 8) {
       for (int k = 0; k < reader.frame_count(); ++k) {
         try {
-          reader.ReadIndexedFrame(k);
+          (void)reader.ReadIndexedFrame(k);
         } catch (const Error&) {
         }
       }

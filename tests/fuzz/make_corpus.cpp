@@ -24,19 +24,9 @@ AviRecipe Recipe(int width, int height, int frames) {
   return r;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: fuzz_corpus_maker DIR\n";
-    return 2;
-  }
-  const std::filesystem::path root = argv[1];
-  const std::filesystem::path avi = root / "avi_reader";
-  const std::filesystem::path bmp = root / "bmp_reader";
+// One video of each layout the reader knows.
+void WriteVideoSeeds(const std::filesystem::path& avi) {
   std::filesystem::create_directories(avi);
-  std::filesystem::create_directories(bmp);
-
   WritePatternVideo((avi / "ours_4x2.avi").string(), 4, 2, 2);
 
   AviRecipe padded = Recipe(3, 2, 2);
@@ -68,11 +58,27 @@ int main(int argc, char** argv) {
   indexed.bit_count = 8;
   indexed.palette_entries = 4;
   WriteAll((avi / "palette_8bit.avi").string(), BuildAvi(indexed));
+}
 
+// One picture of each info-header size and row order.
+void WritePictureSeeds(const std::filesystem::path& bmp) {
+  std::filesystem::create_directories(bmp);
   const FrameBuffer picture = PatternFrame(3, 2, 1);
   WriteAll((bmp / "bottom_up_40.bmp").string(), BmpBytes(picture, 40, false));
   WriteAll((bmp / "top_down_40.bmp").string(), BmpBytes(picture, 40, true));
   WriteAll((bmp / "header_108_gap.bmp").string(), BmpBytes(picture, 108, false, 6));
   WriteAll((bmp / "header_124_top_down.bmp").string(), BmpBytes(PatternFrame(4, 1), 124, true));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::cerr << "usage: fuzz_corpus_maker DIR\n";
+    return 2;
+  }
+  const std::filesystem::path root = argv[1];
+  WriteVideoSeeds(root / "avi_reader");
+  WritePictureSeeds(root / "bmp_reader");
   return 0;
 }

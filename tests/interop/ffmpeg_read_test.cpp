@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
                     false},
         FfmpegVideo{"w10_piped_top_down", 10, 6, 4, "25", 25, 1, true, false, true},
         FfmpegVideo{"w322_piped_bottom_up_audio", 322, 4, 3, "25", 25, 1, false, true, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // Pictures of our own, given to ffmpeg as raw frames on its standard input, come back out of
 // the file it writes unchanged, whichever row order it stores (vflip with flipped_raw_rgb

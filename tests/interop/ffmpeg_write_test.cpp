@@ -58,9 +58,9 @@ TEST_P(OurVideo, PassesFfprobeAndDecodesToOurFrames) {
 
 INSTANTIATE_TEST_SUITE_P(Widths, OurVideo,
                          ::testing::Values(Size{320, 8}, Size{322, 6}, Size{10, 4}, Size{1, 3}),
-                         [](const auto& info) {
-                           return "w" + std::to_string(info.param.width) + "x" +
-                                  std::to_string(info.param.height);
+                         [](const auto& test) {
+                           return "w" + std::to_string(test.param.width) + "x" +
+                                  std::to_string(test.param.height);
                          });
 
 // A top-down ffmpeg video copied frame by frame through the stored-row path comes out

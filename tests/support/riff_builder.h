@@ -72,7 +72,14 @@ inline Bytes FrameData(const AviRecipe& r, const FrameBuffer& f) {
   return b;
 }
 
-inline Bytes BuildAvi(const AviRecipe& r) {
+inline void Append(Bytes& b, const Bytes& more) { b.insert(b.end(), more.begin(), more.end()); }
+
+// Overwrites the 32-bit value at `at`: a size known only once what it counts is built.
+inline void SetU32At(Bytes& b, std::size_t at, std::uint32_t v) {
+  for (std::size_t i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+inline Bytes MainHeaderData(const AviRecipe& r) {
   const std::uint32_t frames = static_cast<std::uint32_t>(r.frames.size());
   Bytes avih;
   for (std::uint32_t v :
@@ -81,12 +88,21 @@ inline Bytes BuildAvi(const AviRecipe& r) {
         static_cast<std::uint32_t>(r.height < 0 ? -r.height : r.height), 0u, 0u, 0u, 0u}) {
     PutU32(avih, v);
   }
+  return avih;
+}
+
+inline Bytes StreamHeaderData(const AviRecipe& r) {
+  const std::uint32_t frames = static_cast<std::uint32_t>(r.frames.size());
   Bytes strh;
   PutCode(strh, "vids");
   PutCode(strh, "DIB ");
   for (std::uint32_t v : {0u, 0u, 0u, r.scale, r.rate, 0u, frames, 0u, 0xFFFFFFFFu, 0u})
     PutU32(strh, v);
   for (int i = 0; i < 4; ++i) PutU16(strh, 0);
+  return strh;
+}
+
+inline Bytes StreamFormatData(const AviRecipe& r) {
   Bytes strf;
   PutU32(strf, 40);
   PutU32(strf, static_cast<std::uint32_t>(r.width));
@@ -99,9 +115,15 @@ inline Bytes BuildAvi(const AviRecipe& r) {
   PutU32(strf, 0);
   for (int i = 0; i < r.palette_entries; ++i)
     PutU32(strf, static_cast<std::uint32_t>(i * 0x010101));
+  return strf;
+}
+
+// "LIST hdrl": avih, the video stream, an audio stream if asked, and an odml list.
+inline Bytes HeaderList(const AviRecipe& r) {
   std::vector<Bytes> hdrl{
-      Chunk("avih", avih),
-      List("strl", {Chunk("strh", strh), Chunk("strf", strf), Chunk("vprp", Bytes(68, 0))})};
+      Chunk("avih", MainHeaderData(r)),
+      List("strl", {Chunk("strh", StreamHeaderData(r)), Chunk("strf", StreamFormatData(r)),
+                    Chunk("vprp", Bytes(68, 0))})};
   if (r.audio_stream) {
     Bytes ash;
     PutCode(ash, "auds");
@@ -111,80 +133,91 @@ inline Bytes BuildAvi(const AviRecipe& r) {
     hdrl.push_back(List("strl", {Chunk("strh", ash), Chunk("strf", wave)}));
   }
   hdrl.push_back(List("odml", {Chunk("dmlh", Bytes(248, 0))}));
+  return List("hdrl", hdrl);
+}
 
+// The file up to the movi list: the RIFF header (its size set last), hdrl, INFO and JUNK.
+inline Bytes FileHead(const AviRecipe& r) {
   Bytes head;
   PutCode(head, "RIFF");
-  PutU32(head, 0);  // set below
+  PutU32(head, 0);
   PutCode(head, "AVI ");
-  const Bytes hdrl_list = List("hdrl", hdrl);
-  head.insert(head.end(), hdrl_list.begin(), hdrl_list.end());
+  Append(head, HeaderList(r));
   if (r.info_list) {
     Bytes name = {'t', 'e', 's', 't', 0};
-    const Bytes info = List("INFO", {Chunk("ISFT", name)});
-    head.insert(head.end(), info.begin(), info.end());
-    const Bytes junk = Chunk("JUNK", Bytes(13, 0));
-    head.insert(head.end(), junk.begin(), junk.end());
+    Append(head, List("INFO", {Chunk("ISFT", name)}));
+    Append(head, Chunk("JUNK", Bytes(13, 0)));
   }
+  return head;
+}
 
-  // The movi list, remembering where each chunk begins.
-  Bytes movi;
-  PutCode(movi, "LIST");
-  PutU32(movi, 0);
-  PutCode(movi, "movi");
+// The movi list, with where each chunk of it begins for the index.
+struct MoviList {
   struct Entry {
     std::string code;
-    std::size_t at;
+    std::size_t at;  // from the start of the list
     std::size_t size;
   };
+  Bytes bytes;
   std::vector<Entry> entries;
-  const std::size_t movi_start = head.size();
-  auto add = [&](const std::string& code, const Bytes& data) {
-    entries.push_back({code, movi.size(), data.size()});
-    const Bytes c = Chunk(code, data);
-    movi.insert(movi.end(), c.begin(), c.end());
-  };
-  for (const FrameBuffer& f : r.frames) {
-    if (r.junk_in_movi) {
-      const Bytes junk = Chunk("JUNK", Bytes(5, 0));
-      movi.insert(movi.end(), junk.begin(), junk.end());
-    }
-    if (r.audio_stream) add("01wb", Bytes(7, 0x55));
-    if (r.rec_groups) {
-      const std::size_t list_at = movi.size();
-      PutCode(movi, "LIST");
-      PutU32(movi, 0);
-      PutCode(movi, "rec ");
-      add(r.frame_code, FrameData(r, f));
-      const std::uint32_t size = static_cast<std::uint32_t>(movi.size() - list_at - 8);
-      for (int i = 0; i < 4; ++i)
-        movi[list_at + 4 + i] = static_cast<std::uint8_t>(size >> (8 * i));
-    } else {
-      add(r.frame_code, FrameData(r, f));
-    }
-  }
-  const std::uint32_t movi_size =
-      r.streamed_sizes ? 0xFFFFFFFF : static_cast<std::uint32_t>(movi.size() - 8);
-  for (int i = 0; i < 4; ++i) movi[4 + i] = static_cast<std::uint8_t>(movi_size >> (8 * i));
 
-  Bytes file = head;
-  file.insert(file.end(), movi.begin(), movi.end());
-  if (r.index != AviRecipe::Index::kNone) {
-    Bytes idx;
-    for (const Entry& e : entries) {
-      PutCode(idx, e.code);
-      PutU32(idx, 16);
-      // From the movi code, which stands 8 bytes into the list, or from the file start.
-      const std::size_t offset =
-          r.index == AviRecipe::Index::kFromMovi ? e.at - 8 : movi_start + e.at;
-      PutU32(idx, static_cast<std::uint32_t>(offset));
-      PutU32(idx, static_cast<std::uint32_t>(e.size));
-    }
-    const Bytes c = Chunk("idx1", idx);
-    file.insert(file.end(), c.begin(), c.end());
+  void Add(const std::string& code, const Bytes& data) {
+    entries.push_back({code, bytes.size(), data.size()});
+    Append(bytes, Chunk(code, data));
   }
-  const std::uint32_t riff =
-      r.streamed_sizes ? 0xFFFFFFFF : static_cast<std::uint32_t>(file.size() - 8);
-  for (int i = 0; i < 4; ++i) file[4 + i] = static_cast<std::uint8_t>(riff >> (8 * i));
+};
+
+// One frame's chunk, inside a "LIST rec " group when the recipe asks for one.
+inline void AddFrame(const AviRecipe& r, const FrameBuffer& f, MoviList& movi) {
+  if (!r.rec_groups) {
+    movi.Add(r.frame_code, FrameData(r, f));
+    return;
+  }
+  const std::size_t list_at = movi.bytes.size();
+  PutCode(movi.bytes, "LIST");
+  PutU32(movi.bytes, 0);
+  PutCode(movi.bytes, "rec ");
+  movi.Add(r.frame_code, FrameData(r, f));
+  SetU32At(movi.bytes, list_at + 4, static_cast<std::uint32_t>(movi.bytes.size() - list_at - 8));
+}
+
+inline MoviList BuildMovi(const AviRecipe& r) {
+  MoviList movi;
+  PutCode(movi.bytes, "LIST");
+  PutU32(movi.bytes, 0);
+  PutCode(movi.bytes, "movi");
+  for (const FrameBuffer& f : r.frames) {
+    if (r.junk_in_movi) Append(movi.bytes, Chunk("JUNK", Bytes(5, 0)));
+    if (r.audio_stream) movi.Add("01wb", Bytes(7, 0x55));
+    AddFrame(r, f, movi);
+  }
+  SetU32At(movi.bytes, 4,
+           r.streamed_sizes ? 0xFFFFFFFF : static_cast<std::uint32_t>(movi.bytes.size() - 8));
+  return movi;
+}
+
+// idx1 for the movi list that begins at `movi_start` of the file.
+inline Bytes IndexChunk(const AviRecipe& r, const MoviList& movi, std::size_t movi_start) {
+  Bytes idx;
+  for (const MoviList::Entry& e : movi.entries) {
+    PutCode(idx, e.code);
+    PutU32(idx, 16);
+    // From the movi code, which stands 8 bytes into the list, or from the file start.
+    const std::size_t offset =
+        r.index == AviRecipe::Index::kFromMovi ? e.at - 8 : movi_start + e.at;
+    PutU32(idx, static_cast<std::uint32_t>(offset));
+    PutU32(idx, static_cast<std::uint32_t>(e.size));
+  }
+  return Chunk("idx1", idx);
+}
+
+inline Bytes BuildAvi(const AviRecipe& r) {
+  Bytes file = FileHead(r);
+  const std::size_t movi_start = file.size();
+  const MoviList movi = BuildMovi(r);
+  Append(file, movi.bytes);
+  if (r.index != AviRecipe::Index::kNone) Append(file, IndexChunk(r, movi, movi_start));
+  SetU32At(file, 4, r.streamed_sizes ? 0xFFFFFFFF : static_cast<std::uint32_t>(file.size() - 8));
   return file;
 }
 

@@ -1,0 +1,286 @@
+#include "formats/avi_layout.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <optional>
+
+#include "formats/bytes.h"
+#include "formats/errors.h"
+#include "formats/fourcc.h"
+#include "formats/frame_buffer.h"
+#include "formats/riff_chunks.h"
+
+namespace aviedit {
+namespace {
+
+constexpr std::uint32_t kAvi = FourccValue("AVI ");
+constexpr std::uint32_t kAvix = FourccValue("AVIX");
+constexpr std::uint32_t kHdrl = FourccValue("hdrl");
+constexpr std::uint32_t kAvih = FourccValue("avih");
+constexpr std::uint32_t kStrl = FourccValue("strl");
+constexpr std::uint32_t kStrh = FourccValue("strh");
+constexpr std::uint32_t kStrf = FourccValue("strf");
+constexpr std::uint32_t kMovi = FourccValue("movi");
+constexpr std::uint32_t kIdx1 = FourccValue("idx1");
+constexpr std::uint32_t kRec = FourccValue("rec ");
+constexpr std::uint32_t kVids = FourccValue("vids");
+constexpr int kMaxListDepth = 8;
+constexpr std::int64_t kFirstChunk = 12;  // behind "RIFF", its size and "AVI "
+
+// Gives the title the file's first code, checks that the file is a RIFF AVI form and
+// returns where that form ends.
+std::int64_t AviFormEnd(BinaryFile& file, const TitleSink& title) {
+  const std::int64_t file_size = file.Size();
+  if (file_size >= 4) {
+    file.Seek(0);
+    const std::string first = Fourccolvas(file);
+    if (title) title(first);
+  }
+  if (file_size < kFirstChunk) throw Error("Nem Avi file!");
+  const RiffForm form = ReadRiffForm(file, 0, file_size);
+  if (form.code != kRiff || form.form_type != kAvi) throw Error("Nem Avi file!");
+  return form.end;
+}
+
+// ---- The header list ----
+
+struct StreamInfo {
+  std::optional<AviStreamHeader> strh;
+  std::vector<std::uint8_t> strf;
+};
+
+// The first strh and the first strf of one "LIST strl".
+StreamInfo ReadStreamList(BinaryFile& file, const Chunk& strl) {
+  StreamInfo info;
+  WalkChunks(file, strl.data + 4, strl.end, [&](const Chunk& s) {
+    if (s.code == kStrh && !info.strh) {
+      info.strh = DecodeStreamHeader(ReadChunkData(file, s, 56), s.size);
+    } else if (s.code == kStrf && info.strf.empty()) {
+      // A palette follows the info header; 1 MiB holds the largest one with room.
+      info.strf = ReadChunkData(file, s, std::size_t{1} << 20);
+    }
+  });
+  return info;
+}
+
+// The video stream is the first one that says so; a file that names no stream type falls
+// back on its first stream with a picture format. -1: there is none.
+int ChooseVideoStream(const std::vector<StreamInfo>& streams) {
+  for (std::size_t i = 0; i < streams.size(); ++i) {
+    if (streams[i].strh && FourccValue(streams[i].strh->fccType) == kVids &&
+        !streams[i].strf.empty()) {
+      return static_cast<int>(i);
+    }
+  }
+  for (std::size_t i = 0; i < streams.size(); ++i) {
+    if (!streams[i].strf.empty() && !streams[i].strh) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+// Takes the chosen stream's headers, picture format and palette into the layout.
+void TakeVideoStream(const BinaryFile& file, const std::vector<StreamInfo>& streams,
+                     AviLayout& layout) {
+  const int chosen = ChooseVideoStream(streams);
+  // Chunk codes carry the stream number in two digits: a stream beyond 99 has no frames.
+  if (chosen < 0 || chosen > 99) throw Error("No video stream in the file: " + file.name());
+  const StreamInfo& video = streams[static_cast<std::size_t>(chosen)];
+  if (video.strf.size() < kInfoHeaderBytes) {
+    Damaged(file, "a stream format shorter than a picture header");
+  }
+  layout.stream_number = chosen;
+  if (video.strh) layout.stream = *video.strh;
+  DecodeBitmapHeader(video.strf, layout.header, false);
+  const std::size_t palette_start =
+      std::clamp<std::size_t>(layout.header.biSize, kInfoHeaderBytes, video.strf.size());
+  layout.palette.assign(video.strf.begin() + static_cast<std::ptrdiff_t>(palette_start),
+                        video.strf.end());
+}
+
+void ReadHeaderList(BinaryFile& file, const Chunk& hdrl, AviLayout& layout) {
+  std::vector<StreamInfo> streams;
+  WalkChunks(file, hdrl.data + 4, hdrl.end, [&](const Chunk& c) {
+    if (c.code == kAvih) {
+      layout.main = DecodeMainHeader(ReadChunkData(file, c, 56), c.size);
+    } else if (c.IsList(kStrl)) {
+      streams.push_back(ReadStreamList(file, c));
+    }
+  });
+  TakeVideoStream(file, streams, layout);
+}
+
+// ---- The frames ----
+
+using FrameCodes = std::array<std::uint32_t, 2>;  // "NNdb" and "NNdc" of one stream
+
+FrameCodes FrameCodesOf(int stream_number) {
+  const char tens = static_cast<char>('0' + (stream_number / 10) % 10);
+  const char ones = static_cast<char>('0' + stream_number % 10);
+  return {FourccValue(std::string{tens, ones, 'd', 'b'}),
+          FourccValue(std::string{tens, ones, 'd', 'c'})};
+}
+
+bool IsFrameCode(std::uint32_t code, const FrameCodes& codes) {
+  return code == codes[0] || code == codes[1];
+}
+
+void WalkMovi(BinaryFile& file, std::int64_t start, std::int64_t limit, const FrameCodes& codes,
+              std::vector<FrameChunk>& frames, int depth) {
+  WalkChunks(file, start, limit, [&](const Chunk& c) {
+    if (IsFrameCode(c.code, codes)) {
+      frames.push_back({c.data, c.size});
+    } else if (c.IsList(kRec) && depth < kMaxListDepth) {
+      WalkMovi(file, c.data + 4, c.end, codes, frames, depth + 1);
+    }
+  });
+}
+
+// The movi lists of the "RIFF AVIX" forms that OpenDML files go on in behind the first
+// form; idx1 does not list their frames.
+std::vector<MoviRange> ExtensionMovies(BinaryFile& file, std::int64_t riff_end) {
+  const std::int64_t file_size = file.Size();
+  std::vector<MoviRange> extensions;
+  for (std::int64_t position = riff_end + (riff_end & 1); position + 12 <= file_size;) {
+    const RiffForm form = ReadRiffForm(file, position, file_size);
+    if (form.code != kRiff || form.form_type != kAvix) break;
+    WalkChunks(file, position + 12, form.end, [&](const Chunk& c) {
+      if (c.IsList(kMovi)) extensions.push_back({c.end, c.data + 4});
+    });
+    position = form.end + (form.end & 1);
+  }
+  return extensions;
+}
+
+// The code of the chunk at `position`, or nothing when no chunk header fits there.
+std::optional<std::uint32_t> CodeAt(BinaryFile& file, std::int64_t position,
+                                    std::int64_t file_size) {
+  if (position < 0 || position + 8 > file_size) return std::nullopt;
+  file.Seek(position);
+  return FourccValue(Fourccolvas(file));
+}
+
+// Offsets in idx1 count from the movi code in most files and from the file start in some;
+// the first frame entry tells which by where its code is found.
+std::int64_t IndexBase(BinaryFile& file, const MoviRange& movi, std::uint32_t code,
+                       std::int64_t offset) {
+  const std::int64_t file_size = file.Size();
+  for (const std::int64_t candidate : {movi.MoviStart - 4, std::int64_t{0}}) {
+    if (CodeAt(file, candidate + offset, file_size) == code) return candidate;
+  }
+  Damaged(file, "the index does not point at the frames");
+}
+
+// The frame chunk that index entry `entry` points at, checked to be one and to fit the file.
+FrameChunk IndexedFrame(BinaryFile& file, std::int64_t file_size, std::int64_t position,
+                        const FrameCodes& codes, std::size_t entry, std::size_t frame) {
+  if (position + 8 > file_size) Damaged(file, "an index entry points past the end of the file");
+  file.Seek(position);
+  const std::uint32_t code = FourccValue(Fourccolvas(file));
+  const std::uint32_t chunk_size = file.ReadU32();
+  if (!IsFrameCode(code, codes)) {
+    Damaged(file, "index entry " + std::to_string(entry) + " does not point at a frame");
+  }
+  if (position + 8 + chunk_size > file_size) {
+    Damaged(file, "frame " + std::to_string(frame) + " runs past the end of the file");
+  }
+  return {position + 8, chunk_size};
+}
+
+// The frames that idx1 lists, or nothing when it lists none.
+std::vector<FrameChunk> FramesFromIndex(BinaryFile& file, const Chunk& idx1, const MoviRange& movi,
+                                        const FrameCodes& codes) {
+  std::vector<std::uint8_t> entries(idx1.size / 16 * 16);
+  file.ReadAt(idx1.data, entries);
+  const std::int64_t file_size = file.Size();
+  std::vector<FrameChunk> frames;
+  std::optional<std::int64_t> base;
+  for (std::size_t at = 0; at + 16 <= entries.size(); at += 16) {
+    const std::uint32_t code = LoadU32(entries, at);
+    if (!IsFrameCode(code, codes)) continue;
+    const std::int64_t offset = LoadU32(entries, at + 8);
+    if (!base) base = IndexBase(file, movi, code, offset);
+    frames.push_back(IndexedFrame(file, file_size, *base + offset, codes, at / 16, frames.size()));
+  }
+  return frames;
+}
+
+// The video stream's frame chunks: from idx1 when the file has one and no extension forms,
+// otherwise (or when idx1 lists none) by walking every movi list.
+std::vector<FrameChunk> ListFrames(BinaryFile& file, const AviLayout& layout) {
+  const std::int64_t riff_end = AviFormEnd(file, {});
+  const std::vector<MoviRange> extensions = ExtensionMovies(file, riff_end);
+  const FrameCodes codes = FrameCodesOf(layout.stream_number);
+  std::vector<FrameChunk> frames;
+  if (extensions.empty()) {
+    if (const std::optional<Chunk> idx1 = FindChunk(file, kFirstChunk, riff_end, kIdx1)) {
+      frames = FramesFromIndex(file, *idx1, layout.movi, codes);
+    }
+  }
+  if (frames.empty()) {
+    WalkMovi(file, layout.movi.MoviStart, layout.movi.MoviEnd, codes, frames, 0);
+    for (const MoviRange& extension : extensions) {
+      WalkMovi(file, extension.MoviStart, extension.MoviEnd, codes, frames, 0);
+    }
+  }
+  return frames;
+}
+
+// Checks the picture size and makes the height positive, noting a top-down file; refuses a
+// frame list that no video can have.
+void SettlePicture(const BinaryFile& file, AviLayout& layout) {
+  // The height is checked before it is made positive: the most negative value has no
+  // positive counterpart.
+  const std::int64_t height = layout.header.biHeight;
+  CheckPictureSize(layout.header.biWidth, height < 0 ? -height : height, file.name());
+  if (height < 0) {
+    layout.top_down = true;
+    layout.header.biHeight = static_cast<std::int32_t>(-height);
+  }
+  if (layout.frames.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+    Damaged(file, "more frame chunks than a video can have");
+  }
+  // A picture larger than the whole file cannot be in any of its frames; refusing it here
+  // keeps the commands from making buffers for it.
+  const std::int64_t pixel_bytes = std::max(1, layout.header.biBitCount / 8);
+  if (!layout.frames.empty() &&
+      std::int64_t{layout.header.biWidth} * layout.header.biHeight * pixel_bytes > file.Size()) {
+    Damaged(file, "its frames are too short for a picture of " +
+                      std::to_string(layout.header.biWidth) + " x " +
+                      std::to_string(layout.header.biHeight));
+  }
+}
+
+}  // namespace
+
+void ReadAviHeaders(BinaryFile& file, AviLayout& layout, const TitleSink& title) {
+  const std::int64_t riff_end = AviFormEnd(file, title);
+  bool found = false;
+  WalkChunks(file, kFirstChunk, riff_end, [&](const Chunk& c) {
+    if (!found && c.IsList(kHdrl)) {
+      ReadHeaderList(file, c, layout);
+      found = true;
+    }
+  });
+  if (!found) Damaged(file, "no header list");
+}
+
+MoviRange FindMoviList(BinaryFile& file) {
+  const std::int64_t riff_end = AviFormEnd(file, {});
+  const std::optional<Chunk> movi = FindChunk(file, kFirstChunk, riff_end, kList, kMovi);
+  if (!movi) Damaged(file, "no movi list");
+  const MoviRange range{movi->end, movi->data + 4};
+  file.Seek(range.MoviStart);
+  return range;
+}
+
+AviLayout ParseAviLayout(BinaryFile& file, const TitleSink& title) {
+  AviLayout layout;
+  ReadAviHeaders(file, layout, title);
+  layout.movi = FindMoviList(file);
+  layout.frames = ListFrames(file, layout);
+  SettlePicture(file, layout);
+  return layout;
+}
+
+}  // namespace aviedit

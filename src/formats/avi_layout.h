@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "formats/avi_headers.h"
+#include "formats/binary_file.h"
+#include "formats/bitmap_header.h"
+
+namespace aviedit {
+
+// Receives the first code of a file read as a video (the window shows it as its title).
+using TitleSink = std::function<void(const std::string&)>;
+
+// One frame chunk of the video stream: where its data begins and how many bytes it holds.
+struct FrameChunk {
+  std::int64_t data_position = 0;
+  std::uint32_t size = 0;
+};
+
+// Everything the reader learns from a file's structure.
+struct AviLayout {
+  BitmapHeader header;  // the strf info header; ParseAviLayout makes biHeight positive
+  bool top_down = false;
+  AviStreamHeader stream;
+  AviMainHeader main;
+  std::vector<std::uint8_t> palette;  // strf bytes behind the info header
+  int stream_number = 0;              // the video stream's number in the chunk codes
+  MoviRange movi;                     // the first movi list
+  std::vector<FrameChunk> frames;     // the video stream's frame chunks in order
+};
+
+// Reads a RIFF AVI file's structure: the header lists (ReadAviHeaders), the movi list
+// wherever it stands (FindMoviList, also in OpenDML "AVIX" extensions), and the video frames
+// from idx1 (offsets from the movi code or the file start) or, without a usable index, by
+// walking the movi lists, "LIST rec " groups included. Chunks of other streams, JUNK, INFO,
+// vprp and odml chunks are passed over. Refuses what is not an AVI ("Nem Avi file!") and
+// damaged structure.
+[[nodiscard]] AviLayout ParseAviLayout(BinaryFile& file, const TitleSink& title = {});
+
+// Fills the layout's records from the file's header list: the picture format (biHeight as
+// stored, negative in a top-down file; the file-header fields are kept), the stream and main
+// headers, the palette and the video stream's number. Gives the title the file's first code.
+void ReadAviHeaders(BinaryFile& file, AviLayout& layout, const TitleSink& title = {});
+
+// Where the file's first movi list holds its data; leaves the file at MoviStart.
+[[nodiscard]] MoviRange FindMoviList(BinaryFile& file);
+
+}  // namespace aviedit
