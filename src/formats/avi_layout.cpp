@@ -175,9 +175,11 @@ std::int64_t IndexBase(BinaryFile& file, const MoviRange& movi, std::uint32_t co
 FrameChunk IndexedFrame(BinaryFile& file, std::int64_t file_size, std::int64_t position,
                         const FrameCodes& codes, std::size_t entry, std::size_t frame) {
   if (position + 8 > file_size) Damaged(file, "an index entry points past the end of the file");
-  file.Seek(position);
-  const std::uint32_t code = FourccValue(Fourccolvas(file));
-  const std::uint32_t chunk_size = file.ReadU32();
+  // One read per entry: an index lists every frame, and opening a video reads them all.
+  std::array<std::uint8_t, 8> header{};
+  file.ReadAt(position, header);
+  const std::uint32_t code = LoadU32(header, 0);
+  const std::uint32_t chunk_size = LoadU32(header, 4);
   if (!IsFrameCode(code, codes)) {
     Damaged(file, "index entry " + std::to_string(entry) + " does not point at a frame");
   }
