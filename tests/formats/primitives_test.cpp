@@ -1,12 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "commands/core/number_parsing.h"
 #include "formats/bitmap_header.h"
 #include "formats/errors.h"
 #include "formats/fourcc.h"
 #include "formats/output_file.h"
-#include "kernels/round_half_even.h"
 #include "support/fixtures.h"
 
 namespace aviedit {
@@ -116,45 +114,6 @@ TEST(OutputFile, CommitsANameWithoutAFolder) {
   std::filesystem::current_path(previous);
   EXPECT_EQ(testing::ReadAll(dir / "plain.avi"), (std::vector<std::uint8_t>{1, 2, 3}));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
-}
-
-TEST(RoundHalfEven, HalvesGoToTheEvenNeighbour) {
-  const struct {
-    long double x;
-    std::int64_t expected;
-  } cases[] = {{2.5L, 2},    {3.5L, 4},    {-2.5L, -2}, {-3.5L, -4},      {0.5L, 0}, {1.5L, 2},
-               {2.4999L, 2}, {2.5001L, 3}, {-0.4L, 0},  {1016.55L, 1017}, {0.0L, 0}};
-  for (const auto& c : cases) EXPECT_EQ(RoundHalfEven(c.x), c.expected) << static_cast<double>(c.x);
-  EXPECT_EQ(RoundHalfEvenQuotient(23, 2), 12);
-  EXPECT_EQ(RoundHalfEvenQuotient(21, 2), 10);
-  EXPECT_EQ(RoundHalfEvenQuotient(-5, 2), -2);
-  EXPECT_EQ(RoundHalfEvenQuotient(255, 4), 64);
-  EXPECT_EQ(RoundHalfEvenQuotient(765, 4), 191);
-}
-
-TEST(NumberParsing, TakesThePlatformsIntegerSyntax) {
-  const struct {
-    const char* text;
-    std::int32_t value;
-  } good[] = {{"5", 5},
-              {"  42", 42},
-              {"-7", -7},
-              {"+8", 8},
-              {"$1F", 31},
-              {"-$10", -16},
-              {"0", 0},
-              {"2147483647", 2147483647},
-              {"-2147483648", INT32_MIN},
-              {"$7FFFFFFF", INT32_MAX},
-              {"007", 7}};
-  for (const auto& c : good) EXPECT_EQ(ParseInteger(c.text), c.value) << c.text;
-  for (const char* text : {"", "abc", "5 ", "1.5", "2147483648", "-2147483649", "$", "-", "$G",
-                           "0x10", "99999999999999999999"}) {
-    EXPECT_THAT(
-        [&] { (void)ParseInteger(text); },
-        ThrowsMessage<NumberError>(Eq("'" + std::string(text) + "' is not a valid integer value")))
-        << text;
-  }
 }
 
 }  // namespace

@@ -58,7 +58,8 @@ inline std::vector<FrameBuffer> DecodeWithFfmpeg(const std::string& path, int wi
   const std::string raw = RunCommand("ffmpeg -v error -i " + ShellQuote(path) +
                                      " -map 0:v:0 -f rawvideo -pix_fmt bgr24 -");
   std::vector<FrameBuffer> frames;
-  const std::size_t frame_bytes = static_cast<std::size_t>(width) * height * 3;
+  const std::size_t frame_bytes =
+      static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3;
   for (std::size_t at = 0; frame_bytes > 0 && at + frame_bytes <= raw.size(); at += frame_bytes) {
     FrameBuffer f(width, height);
     std::copy_n(reinterpret_cast<const std::uint8_t*>(raw.data()) + at, frame_bytes, f.row(0));

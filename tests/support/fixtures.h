@@ -128,7 +128,7 @@ inline std::vector<std::uint8_t> BmpBytes(const FrameBuffer& picture, int info_s
     u16(v >> 16);
   };
   u16(0x4D42);
-  u32(offset + static_cast<std::uint32_t>(row * h));
+  u32(offset + static_cast<std::uint32_t>(row * static_cast<std::size_t>(h)));
   u16(0);
   u16(0);
   u32(offset);
@@ -138,7 +138,7 @@ inline std::vector<std::uint8_t> BmpBytes(const FrameBuffer& picture, int info_s
   u16(1);
   u16(24);
   u32(0);
-  u32(static_cast<std::uint32_t>(row * h));
+  u32(static_cast<std::uint32_t>(row * static_cast<std::size_t>(h)));
   u32(2835);
   u32(2835);
   u32(0);
