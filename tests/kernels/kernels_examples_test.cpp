@@ -320,7 +320,7 @@ TEST(ResizeFrame, FillsTheOutputHeader) {
   const FrameBuffer f = FlatFrame(640, 480, 1, 2, 3);
   BitmapHeader out;
   out.biPlanes = 99;
-  ResizeFrame(f, header, 320, 240, out);
+  EXPECT_EQ(ResizeFrame(f, header, 320, 240, out).width(), 320);
   BitmapHeader expected = header;
   expected.biWidth = 320;
   expected.biHeight = 240;
