@@ -12,71 +12,26 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
-#include <random>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "kernels/kernels.h"
-#include "kernels/round_half_even.h"
+#include "support/fixtures.h"
+#include "support/reference_kernels.h"
 
 namespace {
 
 using aviedit::BitmapHeader;
 using aviedit::FrameBuffer;
+using aviedit::reference::RandomFrame;
+using aviedit::testing::VideoHeader;
 
 struct Size {
   int width;
   int height;
 };
 constexpr Size kSizes[] = {{640, 480}, {1920, 1080}};
-
-FrameBuffer RandomFrame(int width, int height, std::uint32_t seed) {
-  std::mt19937 random(seed);
-  FrameBuffer f(width, height);
-  for (std::uint8_t& byte : f.bytes()) byte = static_cast<std::uint8_t>(random());
-  return f;
-}
-
-BitmapHeader HeaderOf(int width, int height) {
-  BitmapHeader h;
-  h.biSize = 40;
-  h.biWidth = width;
-  h.biHeight = height;
-  h.biPlanes = 1;
-  h.biBitCount = 24;
-  return h;
-}
-
-// The box summed pixel by pixel, (2r + 1)^2 visits for each result pixel, over rows in
-// parallel like the kernels: the method that the running sums replace.
-FrameBuffer DirectBox(const FrameBuffer& in, int radius) {
-  const int w = in.width();
-  const int h = in.height();
-  FrameBuffer out(w, h);
-#pragma omp parallel for schedule(static)
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      std::int64_t n = 0;
-      std::int64_t sum[3] = {0, 0, 0};
-      for (int yy = y - radius; yy <= y + radius; ++yy) {
-        if (yy < 0 || yy >= h) continue;
-        const std::uint8_t* row = in.row(yy);
-        for (int xx = x - radius; xx <= x + radius; ++xx) {
-          if (xx < 0 || xx >= w) continue;
-          ++n;
-          sum[0] += row[3 * xx];
-          sum[1] += row[3 * xx + 1];
-          sum[2] += row[3 * xx + 2];
-        }
-      }
-      for (int c = 0; c < 3; ++c) {
-        out.pixel(x, y)[c] = static_cast<std::uint8_t>(aviedit::RoundHalfEvenQuotient(sum[c], n));
-      }
-    }
-  }
-  return out;
-}
 
 // "name/WxH", the name of one benchmark run.
 std::string RunName(const std::string& name, const Size& size) {
@@ -94,7 +49,7 @@ void Register(const std::string& name, Work work) {
         [size, work](benchmark::State& state) {
           const FrameBuffer first = RandomFrame(size.width, size.height, 1);
           const FrameBuffer second = RandomFrame(size.width, size.height, 2);
-          const BitmapHeader header = HeaderOf(size.width, size.height);
+          const BitmapHeader header = VideoHeader(size.width, size.height);
           for (auto _ : state) {
             FrameBuffer result = work(first, second, header);
             benchmark::DoNotOptimize(result.bytes().data());
@@ -161,8 +116,10 @@ void RegisterAll() {
       return aviedit::LinearFilterFrame(a, h, radius);
     });
   }
+  // The box summed pixel by pixel, (2r + 1)^2 visits for each result pixel, over rows in
+  // parallel like the kernels: the method that the running sums replace.
   Register("DirectBox/r5", [](const FrameBuffer& a, const FrameBuffer&, const BitmapHeader&) {
-    return DirectBox(a, 5);
+    return aviedit::reference::Box(a, 5);
   });
   // Enlarged by a factor of 1.25 and reduced to two thirds: the result's pixels are counted.
   Register("Resize/up", [](const FrameBuffer& a, const FrameBuffer&, const BitmapHeader& h) {
