@@ -40,21 +40,16 @@ std::string RunName(const std::string& name, const Size& size) {
   return buffer;
 }
 
-template <typename Work>
-void Register(const std::string& name, Work work) {
+// One run of `name` for every size: `body(state, size)` makes its inputs and times its own
+// loop; the run then counts the pixels and bytes of one frame per iteration.
+template <typename Body>
+void RegisterForEverySize(const std::string& name, Body body) {
   for (const Size& size : kSizes) {
     const std::string full = RunName(name, size);
     benchmark::RegisterBenchmark(
         full.c_str(),
-        [size, work](benchmark::State& state) {
-          const FrameBuffer first = RandomFrame(size.width, size.height, 1);
-          const FrameBuffer second = RandomFrame(size.width, size.height, 2);
-          const BitmapHeader header = VideoHeader(size.width, size.height);
-          for (auto _ : state) {
-            FrameBuffer result = work(first, second, header);
-            benchmark::DoNotOptimize(result.bytes().data());
-            benchmark::ClobberMemory();
-          }
+        [size, body](benchmark::State& state) {
+          body(state, size);
           const auto pixels = static_cast<std::int64_t>(size.width) * size.height;
           state.counters["pixels/s"] = benchmark::Counter(
               static_cast<double>(state.iterations() * pixels), benchmark::Counter::kIsRate);
@@ -65,28 +60,32 @@ void Register(const std::string& name, Work work) {
   }
 }
 
+// A kernel run: `work(first, second, header)` over two random frames of each size.
+template <typename Work>
+void Register(const std::string& name, Work work) {
+  RegisterForEverySize(name, [work](benchmark::State& state, const Size& size) {
+    const FrameBuffer first = RandomFrame(size.width, size.height, 1);
+    const FrameBuffer second = RandomFrame(size.width, size.height, 2);
+    const BitmapHeader header = VideoHeader(size.width, size.height);
+    for (auto _ : state) {
+      FrameBuffer result = work(first, second, header);
+      benchmark::DoNotOptimize(result.bytes().data());
+      benchmark::ClobberMemory();
+    }
+  });
+}
+
 void RegisterAll() {
   // The yardstick: the frame's bytes copied into a frame that already exists.
-  for (const Size& size : kSizes) {
-    const std::string full = RunName("Memcpy", size);
-    benchmark::RegisterBenchmark(
-        full.c_str(),
-        [size](benchmark::State& state) {
-          const FrameBuffer source = RandomFrame(size.width, size.height, 1);
-          FrameBuffer target(size.width, size.height);
-          for (auto _ : state) {
-            std::memcpy(target.bytes().data(), source.bytes().data(), source.size_bytes());
-            benchmark::DoNotOptimize(target.bytes().data());
-            benchmark::ClobberMemory();
-          }
-          const auto pixels = static_cast<std::int64_t>(size.width) * size.height;
-          state.counters["pixels/s"] = benchmark::Counter(
-              static_cast<double>(state.iterations() * pixels), benchmark::Counter::kIsRate);
-          state.SetBytesProcessed(state.iterations() * pixels * 3);
-        })
-        ->UseRealTime()
-        ->Unit(benchmark::kMicrosecond);
-  }
+  RegisterForEverySize("Memcpy", [](benchmark::State& state, const Size& size) {
+    const FrameBuffer source = RandomFrame(size.width, size.height, 1);
+    FrameBuffer target(size.width, size.height);
+    for (auto _ : state) {
+      std::memcpy(target.bytes().data(), source.bytes().data(), source.size_bytes());
+      benchmark::DoNotOptimize(target.bytes().data());
+      benchmark::ClobberMemory();
+    }
+  });
   // A copy into a new frame, as a kernel makes one: allocation included.
   Register("CopyToNewFrame", [](const FrameBuffer& a, const FrameBuffer&, const BitmapHeader&) {
     return FrameBuffer(a);

@@ -44,8 +44,9 @@ FrameBuffer EdgeFrame(const FrameBuffer& source, BitmapHeader header, std::int32
     // first is below the threshold, and taking it anyway changes no result.
     for (int x = 0; x + 1 < w; ++x) {
       const std::uint8_t* p = row + 3 * x;
-      const bool edge =
-          (SquaredDistance(p, below + 3 * x) >= limit) | (SquaredDistance(p, p + 3) >= limit);
+      const int below_edge = SquaredDistance(p, below + 3 * x) >= limit;
+      const int right_edge = SquaredDistance(p, p + 3) >= limit;
+      const bool edge = (below_edge | right_edge) != 0;
       const std::uint8_t v = edge ? 255 : 0;
       out[3 * x] = v;
       out[3 * x + 1] = v;

@@ -253,9 +253,9 @@ TEST(LinearFilterFrame, MatchesTheReferenceForBoxesBeyondTheLanesAndBeyond32Bits
 INSTANTIATE_TEST_SUITE_P(OddSizes, KernelsMatchDirectRules,
                          ::testing::Values(Size{1, 1}, Size{7, 5}, Size{33, 17}, Size{64, 48},
                                            Size{1, 9}, Size{9, 1}, Size{20, 150}),
-                         [](const ::testing::TestParamInfo<Size>& info) {
-                           return std::to_string(info.param.width) + "x" +
-                                  std::to_string(info.param.height);
+                         [](const ::testing::TestParamInfo<Size>& size) {
+                           return std::to_string(size.param.width) + "x" +
+                                  std::to_string(size.param.height);
                          });
 
 }  // namespace
