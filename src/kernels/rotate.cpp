@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 #include "kernels/kernel_support.h"
@@ -25,104 +24,75 @@ double HeldProduct(std::int64_t d, double factor) {
   return static_cast<double>(static_cast<long double>(d) * static_cast<long double>(factor));
 }
 
-// sx = round(dx * c - dy * s) + cx and sy = round(dx * s + dy * c) + cy, each product held
-// as a double, with c = cos(-angle) and s = sin(-angle) computed in extended precision and
-// held as doubles. The products with dx depend only on the column and those with dy only
-// on the row; they are the same doubles as the per-pixel products, and -(dy * s) is
-// exactly the negated double, so the sums that TurnRow forms are the per-pixel ones.
-class Rotation {
- public:
-  Rotation(const FrameBuffer& source, std::int32_t cx, std::int32_t cy, double angle)
-      : source_(source), w_(source.width()), h_(source.height()), cx_(cx), cy_(cy) {
-    const long double turn = -static_cast<long double>(angle);
-    c_ = static_cast<double>(std::cos(turn));
-    s_ = static_cast<double>(std::sin(turn));
-    column_c_.resize(static_cast<std::size_t>(w_));
-    column_s_.resize(static_cast<std::size_t>(w_));
-    for (int x = 0; x < w_; ++x) {
+// c = cos(-angle) and s = sin(-angle), computed in extended precision and held as doubles,
+// and their products with dx = x - cx for every column x.
+struct Turn {
+  Turn(int width, std::int32_t cx, double angle)
+      : c(static_cast<double>(std::cos(-static_cast<long double>(angle)))),
+        s(static_cast<double>(std::sin(-static_cast<long double>(angle)))),
+        column_c(static_cast<std::size_t>(width)),
+        column_s(static_cast<std::size_t>(width)) {
+    for (int x = 0; x < width; ++x) {
       const std::int64_t dx = std::int64_t{x} - cx;
-      column_c_[static_cast<std::size_t>(x)] = HeldProduct(dx, c_);
-      column_s_[static_cast<std::size_t>(x)] = HeldProduct(dx, s_);
+      column_c[static_cast<std::size_t>(x)] = HeldProduct(dx, c);
+      column_s[static_cast<std::size_t>(x)] = HeldProduct(dx, s);
     }
   }
 
-  // The tiles of row band `band`, left to right.
-  void TurnBand(int band, FrameBuffer& result) const {
-    const int y_end = std::min(h_, (band + 1) * kTile);
-    for (int x0 = 0; x0 < w_; x0 += kTile) {
-      const int x_end = std::min(w_, x0 + kTile);
-      for (int y = band * kTile; y < y_end; ++y) TurnRow(y, x0, x_end, result.row(y));
-    }
-  }
-
- private:
-  // Result pixels x_begin .. x_end - 1 of row y; positions outside the picture take source
-  // pixel (0, 0). The members are copied into locals first: the byte stores may alias
-  // anything, and the loop must not reload them on every step.
-  void TurnRow(int y, int x_begin, int x_end, std::uint8_t* out) const {
-    const std::int64_t dy = std::int64_t{y} - cy_;
-    const double minus_row_s = -HeldProduct(dy, s_);
-    const double row_c = HeldProduct(dy, c_);
-    const double* column_c = column_c_.data();
-    const double* column_s = column_s_.data();
-    const FrameBuffer& source = source_;
-    const std::uint8_t* corner = source.pixel(0, 0);
-    const Bounds bounds{cx_, cy_, w_, h_};
-    for (int x = x_begin; x < x_end; ++x) {
-      const auto i = static_cast<std::size_t>(x);
-      const auto from = SourcePosition(column_c[i], minus_row_s, column_s[i], row_c, bounds);
-      const std::uint8_t* pixel = from ? source.pixel(from->x, from->y) : corner;
-      out[3 * x] = pixel[0];
-      out[3 * x + 1] = pixel[1];
-      out[3 * x + 2] = pixel[2];
-    }
-  }
-
-  struct Bounds {
-    std::int32_t cx, cy;
-    int w, h;
-  };
-  struct Position {
-    int x, y;
-  };
-
-  // (round(u_column + u_row) + cx, round(v_column + v_row) + cy), or nothing when that lies
-  // outside the picture. The second sum is only formed when the first lands inside.
-  static std::optional<Position> SourcePosition(double u_column, double u_row, double v_column,
-                                                double v_row, Bounds b) {
-    const auto rx = RoundHalfEvenOfSum(u_column, u_row);
-    if (!rx) return std::nullopt;
-    const std::int64_t sx = *rx + b.cx;
-    if (sx < 0 || sx >= b.w) return std::nullopt;
-    const auto ry = RoundHalfEvenOfSum(v_column, v_row);
-    if (!ry) return std::nullopt;
-    const std::int64_t sy = *ry + b.cy;
-    if (sy < 0 || sy >= b.h) return std::nullopt;
-    return Position{static_cast<int>(sx), static_cast<int>(sy)};
-  }
-
-  const FrameBuffer& source_;
-  int w_;
-  int h_;
-  std::int32_t cx_;
-  std::int32_t cy_;
-  double c_ = 0;
-  double s_ = 0;
-  std::vector<double> column_c_;
-  std::vector<double> column_s_;
+  double c;
+  double s;
+  std::vector<double> column_c;
+  std::vector<double> column_s;
 };
 
 }  // namespace
 
+// sx = round(dx * c - dy * s) + cx and sy = round(dx * s + dy * c) + cy, each product held
+// as a double. The products with dx depend only on the column and those with dy only on the
+// row; they are the same doubles as the per-pixel products, and -(dy * s) is exactly the
+// negated double, so the sums below are the per-pixel ones. A position outside the picture,
+// or a sum that is no number, takes source pixel (0, 0); sy is only formed when sx lands
+// inside. (One loop nest on purpose: split into functions, the same steps ran a fifth
+// slower on 1920 x 1080 frames.)
 FrameBuffer RotateFrame(const FrameBuffer& source, BitmapHeader header, std::int32_t cx,
                         std::int32_t cy, double angle, ThreadPolicy threads) {
   const auto size = CheckedPictureSize(source, header, "RotateFrame");
-  FrameBuffer result(size.width, size.height);
-  if (size.width == 0 || size.height == 0) return result;
-  const Rotation rotation(source, cx, cy, angle);
-  const int bands = (size.height + kTile - 1) / kTile;
+  const int w = size.width;
+  const int h = size.height;
+  FrameBuffer result(w, h);
+  if (w == 0 || h == 0) return result;
+  const Turn turn(w, cx, angle);
+  const double* column_c = turn.column_c.data();
+  const double* column_s = turn.column_s.data();
+  const std::uint8_t* corner = source.pixel(0, 0);
+  const int bands = (h + kTile - 1) / kTile;
 #pragma omp parallel for schedule(dynamic, 1) num_threads(threads.ThreadsFor(result.size_bytes()))
-  for (int band = 0; band < bands; ++band) rotation.TurnBand(band, result);
+  for (int band = 0; band < bands; ++band) {
+    const int y_end = std::min(h, (band + 1) * kTile);
+    for (int x0 = 0; x0 < w; x0 += kTile) {
+      const int x_end = std::min(w, x0 + kTile);
+      for (int y = band * kTile; y < y_end; ++y) {
+        const std::int64_t dy = std::int64_t{y} - cy;
+        const double minus_row_s = -HeldProduct(dy, turn.s);
+        const double row_c = HeldProduct(dy, turn.c);
+        std::uint8_t* out = result.row(y);
+        for (int x = x0; x < x_end; ++x) {
+          const auto i = static_cast<std::size_t>(x);
+          const std::uint8_t* from = corner;
+          const auto rx = RoundHalfEvenOfSum(column_c[i], minus_row_s);
+          const std::int64_t sx = rx ? *rx + cx : -1;
+          if (sx >= 0 && sx < w) {
+            const auto ry = RoundHalfEvenOfSum(column_s[i], row_c);
+            const std::int64_t sy = ry ? *ry + cy : -1;
+            if (sy >= 0 && sy < h) from = source.pixel(static_cast<int>(sx), static_cast<int>(sy));
+          }
+          out[3 * x] = from[0];
+          out[3 * x + 1] = from[1];
+          out[3 * x + 2] = from[2];
+        }
+      }
+    }
+  }
   return result;
 }
 
