@@ -259,13 +259,16 @@ class BoxFilter {
 #endif
 
   // The edge columns x_begin .. x_end - 1 one pixel at a time, each box cut to the picture.
+  // (The members are copied into locals, as for Add.)
   template <typename Sum>
   void EdgePixels(int rows, const Sum* left, int x_begin, int x_end, std::uint8_t* out) const {
+    const int w = w_;
+    const std::int64_t r = radius_;
     std::int64_t last_n = 0;
     double inverse = 0;
     for (int x = x_begin; x < x_end; ++x) {
-      const auto a = static_cast<std::size_t>(std::max<std::int64_t>(0, x - radius_));
-      const auto b = static_cast<std::size_t>(std::min<std::int64_t>(w_, x + radius_ + 1));
+      const auto a = static_cast<std::size_t>(std::max<std::int64_t>(0, x - r));
+      const auto b = static_cast<std::size_t>(std::min<std::int64_t>(w, x + r + 1));
       const std::int64_t n = std::int64_t{rows} * static_cast<std::int64_t>(b - a);
       if (n != last_n) {
         last_n = n;
