@@ -12,71 +12,26 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
-#include <random>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "kernels/kernels.h"
-#include "kernels/round_half_even.h"
+#include "support/fixtures.h"
+#include "support/reference_kernels.h"
 
 namespace {
 
 using aviedit::BitmapHeader;
 using aviedit::FrameBuffer;
+using aviedit::reference::RandomFrame;
+using aviedit::testing::VideoHeader;
 
 struct Size {
   int width;
   int height;
 };
 constexpr Size kSizes[] = {{640, 480}, {1920, 1080}};
-
-FrameBuffer RandomFrame(int width, int height, std::uint32_t seed) {
-  std::mt19937 random(seed);
-  FrameBuffer f(width, height);
-  for (std::uint8_t& byte : f.bytes()) byte = static_cast<std::uint8_t>(random());
-  return f;
-}
-
-BitmapHeader HeaderOf(int width, int height) {
-  BitmapHeader h;
-  h.biSize = 40;
-  h.biWidth = width;
-  h.biHeight = height;
-  h.biPlanes = 1;
-  h.biBitCount = 24;
-  return h;
-}
-
-// The box summed pixel by pixel, (2r + 1)^2 visits for each result pixel, over rows in
-// parallel like the kernels: the method that the running sums replace.
-FrameBuffer DirectBox(const FrameBuffer& in, int radius) {
-  const int w = in.width();
-  const int h = in.height();
-  FrameBuffer out(w, h);
-#pragma omp parallel for schedule(static)
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      std::int64_t n = 0;
-      std::int64_t sum[3] = {0, 0, 0};
-      for (int yy = y - radius; yy <= y + radius; ++yy) {
-        if (yy < 0 || yy >= h) continue;
-        const std::uint8_t* row = in.row(yy);
-        for (int xx = x - radius; xx <= x + radius; ++xx) {
-          if (xx < 0 || xx >= w) continue;
-          ++n;
-          sum[0] += row[3 * xx];
-          sum[1] += row[3 * xx + 1];
-          sum[2] += row[3 * xx + 2];
-        }
-      }
-      for (int c = 0; c < 3; ++c) {
-        out.pixel(x, y)[c] = static_cast<std::uint8_t>(aviedit::RoundHalfEvenQuotient(sum[c], n));
-      }
-    }
-  }
-  return out;
-}
 
 // "name/WxH", the name of one benchmark run.
 std::string RunName(const std::string& name, const Size& size) {
@@ -85,21 +40,16 @@ std::string RunName(const std::string& name, const Size& size) {
   return buffer;
 }
 
-template <typename Work>
-void Register(const std::string& name, Work work) {
+// One run of `name` for every size: `body(state, size)` makes its inputs and times its own
+// loop; the run then counts the pixels and bytes of one frame per iteration.
+template <typename Body>
+void RegisterForEverySize(const std::string& name, Body body) {
   for (const Size& size : kSizes) {
     const std::string full = RunName(name, size);
     benchmark::RegisterBenchmark(
         full.c_str(),
-        [size, work](benchmark::State& state) {
-          const FrameBuffer first = RandomFrame(size.width, size.height, 1);
-          const FrameBuffer second = RandomFrame(size.width, size.height, 2);
-          const BitmapHeader header = HeaderOf(size.width, size.height);
-          for (auto _ : state) {
-            FrameBuffer result = work(first, second, header);
-            benchmark::DoNotOptimize(result.bytes().data());
-            benchmark::ClobberMemory();
-          }
+        [size, body](benchmark::State& state) {
+          body(state, size);
           const auto pixels = static_cast<std::int64_t>(size.width) * size.height;
           state.counters["pixels/s"] = benchmark::Counter(
               static_cast<double>(state.iterations() * pixels), benchmark::Counter::kIsRate);
@@ -110,28 +60,32 @@ void Register(const std::string& name, Work work) {
   }
 }
 
+// A kernel run: `work(first, second, header)` over two random frames of each size.
+template <typename Work>
+void Register(const std::string& name, Work work) {
+  RegisterForEverySize(name, [work](benchmark::State& state, const Size& size) {
+    const FrameBuffer first = RandomFrame(size.width, size.height, 1);
+    const FrameBuffer second = RandomFrame(size.width, size.height, 2);
+    const BitmapHeader header = VideoHeader(size.width, size.height);
+    for (auto _ : state) {
+      FrameBuffer result = work(first, second, header);
+      benchmark::DoNotOptimize(result.bytes().data());
+      benchmark::ClobberMemory();
+    }
+  });
+}
+
 void RegisterAll() {
   // The yardstick: the frame's bytes copied into a frame that already exists.
-  for (const Size& size : kSizes) {
-    const std::string full = RunName("Memcpy", size);
-    benchmark::RegisterBenchmark(
-        full.c_str(),
-        [size](benchmark::State& state) {
-          const FrameBuffer source = RandomFrame(size.width, size.height, 1);
-          FrameBuffer target(size.width, size.height);
-          for (auto _ : state) {
-            std::memcpy(target.bytes().data(), source.bytes().data(), source.size_bytes());
-            benchmark::DoNotOptimize(target.bytes().data());
-            benchmark::ClobberMemory();
-          }
-          const auto pixels = static_cast<std::int64_t>(size.width) * size.height;
-          state.counters["pixels/s"] = benchmark::Counter(
-              static_cast<double>(state.iterations() * pixels), benchmark::Counter::kIsRate);
-          state.SetBytesProcessed(state.iterations() * pixels * 3);
-        })
-        ->UseRealTime()
-        ->Unit(benchmark::kMicrosecond);
-  }
+  RegisterForEverySize("Memcpy", [](benchmark::State& state, const Size& size) {
+    const FrameBuffer source = RandomFrame(size.width, size.height, 1);
+    FrameBuffer target(size.width, size.height);
+    for (auto _ : state) {
+      std::memcpy(target.bytes().data(), source.bytes().data(), source.size_bytes());
+      benchmark::DoNotOptimize(target.bytes().data());
+      benchmark::ClobberMemory();
+    }
+  });
   // A copy into a new frame, as a kernel makes one: allocation included.
   Register("CopyToNewFrame", [](const FrameBuffer& a, const FrameBuffer&, const BitmapHeader&) {
     return FrameBuffer(a);
@@ -161,8 +115,10 @@ void RegisterAll() {
       return aviedit::LinearFilterFrame(a, h, radius);
     });
   }
+  // The box summed pixel by pixel, (2r + 1)^2 visits for each result pixel, over rows in
+  // parallel like the kernels: the method that the running sums replace.
   Register("DirectBox/r5", [](const FrameBuffer& a, const FrameBuffer&, const BitmapHeader&) {
-    return DirectBox(a, 5);
+    return aviedit::reference::Box(a, 5);
   });
   // Enlarged by a factor of 1.25 and reduced to two thirds: the result's pixels are counted.
   Register("Resize/up", [](const FrameBuffer& a, const FrameBuffer&, const BitmapHeader& h) {

@@ -16,7 +16,6 @@
 namespace aviedit {
 
 using kernel_detail::CheckedPictureSize;
-using kernel_detail::ThreadsFor;
 
 namespace {
 
@@ -115,7 +114,7 @@ void BlendInLanes(const FrameBuffer& first, const FrameBuffer& second, FrameBuff
 }  // namespace
 
 FrameBuffer BlendFrames(const FrameBuffer& first, const FrameBuffer& second, BitmapHeader header,
-                        std::int32_t total, std::int32_t index) {
+                        std::int32_t total, std::int32_t index, ThreadPolicy threads) {
   const auto size = CheckedPictureSize(first, header, "BlendFrames");
   CheckedPictureSize(second, header, "BlendFrames");
   if (total < 1 || index < 0 || index > total) {
@@ -131,19 +130,19 @@ FrameBuffer BlendFrames(const FrameBuffer& first, const FrameBuffer& second, Bit
   const BlendTable table(reduced_total, reduced_index);
 
   FrameBuffer result(size.width, size.height);
-  const int threads = ThreadsFor(result.size_bytes());
+  const int team = threads.ThreadsFor(result.size_bytes());
 #if defined(__SSE2__)
   if (reduced_total <= 128) {
     if (reduced_total % 2 == 0) {
-      BlendInLanes<true>(first, second, result, reduced_total, reduced_index, table, threads);
+      BlendInLanes<true>(first, second, result, reduced_total, reduced_index, table, team);
     } else {
-      BlendInLanes<false>(first, second, result, reduced_total, reduced_index, table, threads);
+      BlendInLanes<false>(first, second, result, reduced_total, reduced_index, table, team);
     }
     return result;
   }
 #endif
   const std::size_t stride = result.stride();
-#pragma omp parallel for schedule(static) num_threads(threads)
+#pragma omp parallel for schedule(static) num_threads(team)
   for (int y = 0; y < size.height; ++y) {
     const std::uint8_t* a = first.row(y);
     const std::uint8_t* b = second.row(y);
@@ -154,7 +153,7 @@ FrameBuffer BlendFrames(const FrameBuffer& first, const FrameBuffer& second, Bit
 }
 
 FrameBuffer HueFrame(const FrameBuffer& source, BitmapHeader header, std::int32_t total,
-                     std::int32_t step, std::int32_t amount) {
+                     std::int32_t step, std::int32_t amount, ThreadPolicy threads) {
   const auto size = CheckedPictureSize(source, header, "HueFrame");
   if (total < 1) {
     throw Error("HueFrame needs a total of at least 1, got " + std::to_string(total));
@@ -165,14 +164,14 @@ FrameBuffer HueFrame(const FrameBuffer& source, BitmapHeader header, std::int32_
   const std::int64_t increment = RoundHalfEven(share * static_cast<long double>(step));
   FrameBuffer result(size.width, size.height);
   const std::size_t stride = result.stride();
-  const int threads = ThreadsFor(result.size_bytes());
+  const int team = threads.ThreadsFor(result.size_bytes());
   // Sums above 255 give 255; sums below 0 (a negative amount) give 0. For a byte v and an
   // increment 0 <= k <= 255, min(v, 255 - k) + k is v + k clamped at 255; for a decrement k,
   // max(v, k) - k is v - k clamped at 0. Both stay within a byte.
   if (increment >= 0) {
     const auto lift = static_cast<std::uint8_t>(std::min<std::int64_t>(increment, 255));
     const auto ceiling = static_cast<std::uint8_t>(255 - lift);
-#pragma omp parallel for schedule(static) num_threads(threads)
+#pragma omp parallel for schedule(static) num_threads(team)
     for (int y = 0; y < size.height; ++y) {
       const std::uint8_t* in = source.row(y);
       std::uint8_t* out = result.row(y);
@@ -182,7 +181,7 @@ FrameBuffer HueFrame(const FrameBuffer& source, BitmapHeader header, std::int32_
     }
   } else {
     const auto drop = static_cast<std::uint8_t>(std::min<std::int64_t>(-increment, 255));
-#pragma omp parallel for schedule(static) num_threads(threads)
+#pragma omp parallel for schedule(static) num_threads(team)
     for (int y = 0; y < size.height; ++y) {
       const std::uint8_t* in = source.row(y);
       std::uint8_t* out = result.row(y);

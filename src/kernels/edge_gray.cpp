@@ -10,7 +10,6 @@
 namespace aviedit {
 
 using kernel_detail::CheckedPictureSize;
-using kernel_detail::ThreadsFor;
 
 namespace {
 
@@ -23,7 +22,8 @@ int SquaredDistance(const std::uint8_t* p, const std::uint8_t* q) {
 
 }  // namespace
 
-FrameBuffer EdgeFrame(const FrameBuffer& source, BitmapHeader header, std::int32_t threshold) {
+FrameBuffer EdgeFrame(const FrameBuffer& source, BitmapHeader header, std::int32_t threshold,
+                      ThreadPolicy threads) {
   const auto size = CheckedPictureSize(source, header, "EdgeFrame");
   FrameBuffer result(size.width, size.height);
   // sqrt(d) >= threshold is d >= threshold^2 for a threshold of 1 or more, and always holds
@@ -32,7 +32,8 @@ FrameBuffer EdgeFrame(const FrameBuffer& source, BitmapHeader header, std::int32
   const std::int64_t limit = threshold <= 0 ? 0 : std::int64_t{threshold} * std::int64_t{threshold};
   const int w = size.width;
   const int h = size.height;
-#pragma omp parallel for schedule(dynamic, 16) num_threads(ThreadsFor(result.size_bytes()))
+  const int team = threads.ThreadsFor(result.size_bytes());
+#pragma omp parallel for schedule(dynamic, 16) num_threads(team)
   for (int y = 0; y < h; ++y) {
     const std::uint8_t* row = source.row(y);
     // The bottom row has no pixel below: it is compared with itself (distance 0), and so
@@ -43,8 +44,9 @@ FrameBuffer EdgeFrame(const FrameBuffer& source, BitmapHeader header, std::int32
     // first is below the threshold, and taking it anyway changes no result.
     for (int x = 0; x + 1 < w; ++x) {
       const std::uint8_t* p = row + 3 * x;
-      const bool edge =
-          (SquaredDistance(p, below + 3 * x) >= limit) | (SquaredDistance(p, p + 3) >= limit);
+      const int below_edge = SquaredDistance(p, below + 3 * x) >= limit;
+      const int right_edge = SquaredDistance(p, p + 3) >= limit;
+      const bool edge = (below_edge | right_edge) != 0;
       const std::uint8_t v = edge ? 255 : 0;
       out[3 * x] = v;
       out[3 * x + 1] = v;
@@ -62,7 +64,8 @@ FrameBuffer EdgeFrame(const FrameBuffer& source, BitmapHeader header, std::int32
   return result;
 }
 
-FrameBuffer GrayFrame(const FrameBuffer& source, BitmapHeader header, std::int32_t lift) {
+FrameBuffer GrayFrame(const FrameBuffer& source, BitmapHeader header, std::int32_t lift,
+                      ThreadPolicy threads) {
   const auto size = CheckedPictureSize(source, header, "GrayFrame");
   // The level for every sum of blue, green and red (0 to 765): the rounded mean plus the
   // lift, 255 at and above 255. Callers lift by 0 or more; a level below 0 would give 0.
@@ -75,7 +78,8 @@ FrameBuffer GrayFrame(const FrameBuffer& source, BitmapHeader header, std::int32
   }
   FrameBuffer result(size.width, size.height);
   const int w = size.width;
-#pragma omp parallel for schedule(static) num_threads(ThreadsFor(result.size_bytes()))
+  const int team = threads.ThreadsFor(result.size_bytes());
+#pragma omp parallel for schedule(static) num_threads(team)
   for (int y = 0; y < size.height; ++y) {
     const std::uint8_t* in = source.row(y);
     std::uint8_t* out = result.row(y);

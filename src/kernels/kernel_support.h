@@ -16,11 +16,6 @@
 // Helpers shared by the kernel sources; not part of the kernels' interface.
 namespace aviedit::kernel_detail {
 
-// How many threads a kernel should share `bytes` bytes of work among: one per 64 KiB, at
-// least one and at most OpenMP's limit. Small pictures stay on the calling thread, and a
-// frame is not spread over more threads than it can keep busy.
-int ThreadsFor(std::size_t bytes);
-
 struct PictureSize {
   int width = 0;
   int height = 0;

@@ -9,7 +9,6 @@
 namespace aviedit {
 
 using kernel_detail::CheckedPictureSize;
-using kernel_detail::ThreadsFor;
 
 namespace {
 
@@ -76,7 +75,7 @@ inline std::uint8_t RoundMix(long double v) {
 }  // namespace
 
 FrameBuffer ResizeFrame(const FrameBuffer& source, BitmapHeader header, std::int32_t new_width,
-                        std::int32_t new_height, BitmapHeader& output) {
+                        std::int32_t new_height, BitmapHeader& output, ThreadPolicy threads) {
   const auto size = CheckedPictureSize(source, header, "ResizeFrame");
   CheckPictureSize(size.width, size.height, "the picture to resize");
   CheckPictureSize(new_width, new_height, "the resized picture");
@@ -84,7 +83,8 @@ FrameBuffer ResizeFrame(const FrameBuffer& source, BitmapHeader header, std::int
   const std::vector<Sample> columns = Samples(size.width, new_width);
   const std::vector<Sample> rows = Samples(size.height, new_height);
   FrameBuffer result(new_width, new_height);
-#pragma omp parallel for schedule(dynamic, 16) num_threads(ThreadsFor(result.size_bytes()))
+  const int team = threads.ThreadsFor(result.size_bytes());
+#pragma omp parallel for schedule(dynamic, 16) num_threads(team)
   for (int yo = 0; yo < new_height; ++yo) {
     const Sample& row = rows[static_cast<std::size_t>(yo)];
     const std::uint8_t* upper = source.row(row.near);

@@ -1,10 +1,12 @@
 // The worked byte examples of every kernel, each stated as a table of small pictures.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <numbers>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -17,6 +19,8 @@ namespace {
 
 using testing::FlatFrame;
 using testing::PatternFrame;
+using ::testing::StartsWith;
+using ::testing::ThrowsMessage;
 using testing::VideoHeader;
 
 // A picture one row high whose pixels are gray levels: each value in all three bytes.
@@ -72,10 +76,15 @@ TEST(BlendFrames, RoundsTheExactFractionHalvesToEven) {
 
 TEST(BlendFrames, RefusesATotalOrIndexOutsideItsRange) {
   const FrameBuffer f = GrayRow({1, 2});
-  EXPECT_THROW(BlendFrames(f, f, HeaderOf(f), 0, 0), Error);
-  EXPECT_THROW(BlendFrames(f, f, HeaderOf(f), 4, 5), Error);
-  EXPECT_THROW(BlendFrames(f, f, HeaderOf(f), 4, -1), Error);
-  EXPECT_THROW(BlendFrames(f, GrayRow({1, 2, 3}), HeaderOf(f), 4, 1), Error);
+  const auto weights = ThrowsMessage<Error>(StartsWith("BlendFrames needs a total of at least 1"));
+  EXPECT_THAT([&] { return BlendFrames(f, f, HeaderOf(f), 0, 0); }, weights);
+  EXPECT_THAT([&] { return BlendFrames(f, f, HeaderOf(f), 4, 5); }, weights);
+  EXPECT_THAT([&] { return BlendFrames(f, f, HeaderOf(f), 4, -1); }, weights);
+  EXPECT_THAT(
+      [&] {
+        return BlendFrames(f, GrayRow({1, 2, 3}), HeaderOf(f), 4, 1);
+      },
+      ThrowsMessage<Error>(StartsWith("BlendFrames: the header describes")));
 }
 
 TEST(HueFrame, AddsTheRampIncrementAndClamps) {
@@ -104,7 +113,8 @@ TEST(HueFrame, AddsTheRampIncrementAndClamps) {
 
 TEST(HueFrame, RefusesATotalBelowOne) {
   const FrameBuffer f = GrayRow({1});
-  EXPECT_THROW(HueFrame(f, HeaderOf(f), 0, 1, 10), Error);
+  EXPECT_THAT([&] { return HueFrame(f, HeaderOf(f), 0, 1, 10); },
+              ThrowsMessage<Error>(StartsWith("HueFrame needs a total of at least 1")));
 }
 
 TEST(EdgeFrame, ThresholdOfZeroOrLessMakesEveryPixelWhite) {
@@ -136,7 +146,7 @@ TEST(EdgeFrame, ComparesTheDistanceToTheLowerAndRightNeighbour) {
     FrameBuffer f = FlatFrame(2, 2, 10, 10, 10);
     f.pixel(0, 1)[0] = 13;
     f.pixel(0, 1)[1] = 14;
-    for (int i = 0; i < 3; ++i) f.pixel(1, 0)[i] = static_cast<std::uint8_t>(c.right[i]);
+    for (std::size_t i = 0; i < 3; ++i) f.pixel(1, 0)[i] = static_cast<std::uint8_t>(c.right[i]);
     const FrameBuffer edges = EdgeFrame(f, HeaderOf(f), c.threshold);
     const int v = c.white ? 255 : 0;
     EXPECT_EQ(PixelAt(edges, 0, 0), (std::vector<int>{v, v, v})) << "threshold " << c.threshold;
@@ -178,7 +188,7 @@ TEST(GrayFrame, RoundedMeanLiftedAndClamped) {
   };
   for (const Case& c : cases) {
     FrameBuffer f(1, 1);
-    for (int i = 0; i < 3; ++i) f.pixel(0, 0)[i] = static_cast<std::uint8_t>(c.bgr[i]);
+    for (std::size_t i = 0; i < 3; ++i) f.pixel(0, 0)[i] = static_cast<std::uint8_t>(c.bgr[i]);
     EXPECT_EQ(PixelAt(GrayFrame(f, HeaderOf(f), c.lift), 0, 0),
               (std::vector<int>{c.expected, c.expected, c.expected}))
         << "lift " << c.lift << " pixel " << c.bgr[0] << ", " << c.bgr[1] << ", " << c.bgr[2];
@@ -270,7 +280,8 @@ TEST(LinearFilterFrame, LargeRadiusGivesTheMeanOfTheWholePicture) {
 
 TEST(LinearFilterFrame, RefusesANegativeRadius) {
   const FrameBuffer f = PatternFrame(3, 3);
-  EXPECT_THROW(LinearFilterFrame(f, HeaderOf(f), -1), Error);
+  EXPECT_THAT([&] { return LinearFilterFrame(f, HeaderOf(f), -1); },
+              ThrowsMessage<Error>(StartsWith("LinearFilterFrame needs a radius of 0 or more")));
 }
 
 TEST(ResizeFrame, SameSizeCopies) {
@@ -320,7 +331,7 @@ TEST(ResizeFrame, FillsTheOutputHeader) {
   const FrameBuffer f = FlatFrame(640, 480, 1, 2, 3);
   BitmapHeader out;
   out.biPlanes = 99;
-  ResizeFrame(f, header, 320, 240, out);
+  EXPECT_EQ(ResizeFrame(f, header, 320, 240, out).width(), 320);
   BitmapHeader expected = header;
   expected.biWidth = 320;
   expected.biHeight = 240;
@@ -332,8 +343,10 @@ TEST(ResizeFrame, FillsTheOutputHeader) {
 TEST(ResizeFrame, RefusesANewSizeBelowOne) {
   const FrameBuffer f = PatternFrame(4, 4);
   BitmapHeader out;
-  for (auto [w, h] : {std::pair{0, 4}, std::pair{4, 0}, std::pair{-1, -1}}) {
-    EXPECT_THROW(ResizeFrame(f, HeaderOf(f), w, h, out), Error) << w << " x " << h;
+  for (const auto& size : {std::pair{0, 4}, std::pair{4, 0}, std::pair{-1, -1}}) {
+    EXPECT_THAT([&] { return ResizeFrame(f, HeaderOf(f), size.first, size.second, out); },
+                ThrowsMessage<Error>(StartsWith("Unsupported picture size")))
+        << size.first << " x " << size.second;
   }
 }
 
@@ -341,12 +354,15 @@ TEST(Kernels, RefuseAHeaderThatDoesNotDescribeTheBuffer) {
   const FrameBuffer f = PatternFrame(4, 3);
   const BitmapHeader wrong = VideoHeader(5, 3);
   BitmapHeader out;
-  EXPECT_THROW(EdgeFrame(f, wrong, 1), Error);
-  EXPECT_THROW(GrayFrame(f, wrong, 0), Error);
-  EXPECT_THROW(RotateFrame(f, wrong, 0, 0, 1.0), Error);
-  EXPECT_THROW(LinearFilterFrame(f, wrong, 1), Error);
-  EXPECT_THROW(ResizeFrame(f, wrong, 2, 2, out), Error);
-  EXPECT_THROW(HueFrame(f, wrong, 1, 1, 1), Error);
+  const auto refused = [](const char* kernel) {
+    return ThrowsMessage<Error>(StartsWith(std::string(kernel) + ": the header describes"));
+  };
+  EXPECT_THAT([&] { return EdgeFrame(f, wrong, 1); }, refused("EdgeFrame"));
+  EXPECT_THAT([&] { return GrayFrame(f, wrong, 0); }, refused("GrayFrame"));
+  EXPECT_THAT([&] { return RotateFrame(f, wrong, 0, 0, 1.0); }, refused("RotateFrame"));
+  EXPECT_THAT([&] { return LinearFilterFrame(f, wrong, 1); }, refused("LinearFilterFrame"));
+  EXPECT_THAT([&] { return ResizeFrame(f, wrong, 2, 2, out); }, refused("ResizeFrame"));
+  EXPECT_THAT([&] { return HueFrame(f, wrong, 1, 1, 1); }, refused("HueFrame"));
 }
 
 }  // namespace

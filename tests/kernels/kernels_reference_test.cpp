@@ -18,172 +18,14 @@
 #include "kernels/kernels.h"
 #include "kernels/round_half_even.h"
 #include "support/fixtures.h"
+#include "support/reference_kernels.h"
 
 namespace aviedit {
 namespace {
 
 using testing::VideoHeader;
 
-// Random bytes, or (with `levels`) bytes drawn from a few values, which makes the exact
-// halves of the rounding rules common.
-FrameBuffer RandomFrame(int width, int height, std::uint32_t seed, bool levels = false) {
-  std::mt19937 random(seed);
-  const std::uint8_t few[] = {0, 1, 2, 3, 254, 255};
-  FrameBuffer f(width, height);
-  for (std::uint8_t& byte : f.bytes()) {
-    byte = levels ? few[random() % 6] : static_cast<std::uint8_t>(random());
-  }
-  return f;
-}
-
-std::uint8_t* At(FrameBuffer& f, int x, int y) { return f.pixel(x, y); }
-
-// ---- References: the rules applied pixel by pixel, with no precomputation. ----
-
-FrameBuffer DirectBlend(const FrameBuffer& a, const FrameBuffer& b, int total, int index) {
-  FrameBuffer out(a.width(), a.height());
-  for (std::size_t j = 0; j < a.size_bytes(); ++j) {
-    out.bytes()[j] = static_cast<std::uint8_t>(RoundHalfEvenQuotient(
-        std::int64_t{a.bytes()[j]} * index + std::int64_t{b.bytes()[j]} * (total - index), total));
-  }
-  return out;
-}
-
-FrameBuffer DirectHue(const FrameBuffer& in, int total, int step, int amount) {
-  const std::int64_t v = RoundHalfEven(static_cast<long double>(amount) /
-                                       (static_cast<long double>(total) + 1) * step);
-  FrameBuffer out(in.width(), in.height());
-  for (std::size_t j = 0; j < in.size_bytes(); ++j) {
-    const std::int64_t s = in.bytes()[j] + v;
-    out.bytes()[j] = static_cast<std::uint8_t>(s > 255 ? 255 : s < 0 ? 0 : s);
-  }
-  return out;
-}
-
-FrameBuffer DirectEdge(const FrameBuffer& in, int threshold) {
-  const int w = in.width();
-  const int h = in.height();
-  auto distance = [&](int x, int y, int x2, int y2) {
-    if (x2 >= w || y2 >= h) return 0.0;  // a neighbour outside: the pixel itself
-    double d = 0;
-    for (int c = 0; c < 3; ++c) {
-      const int diff = in.pixel(x, y)[c] - in.pixel(x2, y2)[c];
-      d += diff * diff;
-    }
-    return std::sqrt(d);
-  };
-  FrameBuffer out(w, h);
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      const bool edge =
-          distance(x, y, x, y + 1) >= threshold || distance(x, y, x + 1, y) >= threshold;
-      for (int c = 0; c < 3; ++c) At(out, x, y)[c] = edge ? 255 : 0;
-    }
-  }
-  return out;
-}
-
-FrameBuffer DirectGray(const FrameBuffer& in, int lift) {
-  FrameBuffer out(in.width(), in.height());
-  for (int y = 0; y < in.height(); ++y) {
-    for (int x = 0; x < in.width(); ++x) {
-      const std::uint8_t* p = in.pixel(x, y);
-      const long double mean = static_cast<long double>(p[0] + p[1] + p[2]) / 3;
-      const std::int64_t v = RoundHalfEven(mean) + lift;
-      for (int c = 0; c < 3; ++c) At(out, x, y)[c] = static_cast<std::uint8_t>(v >= 255 ? 255 : v);
-    }
-  }
-  return out;
-}
-
-FrameBuffer DirectRotate(const FrameBuffer& in, int cx, int cy, double angle) {
-  const double c = static_cast<double>(std::cos(-static_cast<long double>(angle)));
-  const double s = static_cast<double>(std::sin(-static_cast<long double>(angle)));
-  const int w = in.width();
-  const int h = in.height();
-  FrameBuffer out(w, h);
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      const long double dx = static_cast<long double>(x) - cx;
-      const long double dy = static_cast<long double>(y) - cy;
-      const double dxc = static_cast<double>(dx * c);
-      const double dys = static_cast<double>(dy * s);
-      const double dxs = static_cast<double>(dx * s);
-      const double dyc = static_cast<double>(dy * c);
-      const long double u = static_cast<long double>(dxc) - static_cast<long double>(dys);
-      const long double v = static_cast<long double>(dxs) + static_cast<long double>(dyc);
-      const std::uint8_t* from = in.pixel(0, 0);
-      if (std::isfinite(u) && std::isfinite(v)) {
-        const std::int64_t sx = RoundHalfEven(u) + cx;
-        const std::int64_t sy = RoundHalfEven(v) + cy;
-        if (sx >= 0 && sx < w && sy >= 0 && sy < h) {
-          from = in.pixel(static_cast<int>(sx), static_cast<int>(sy));
-        }
-      }
-      for (int k = 0; k < 3; ++k) At(out, x, y)[k] = from[k];
-    }
-  }
-  return out;
-}
-
-// The plain box: every pixel of the picture within `radius` in both directions.
-FrameBuffer DirectBox(const FrameBuffer& in, int radius) {
-  const int w = in.width();
-  const int h = in.height();
-  FrameBuffer out(w, h);
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      std::int64_t n = 0;
-      std::int64_t sum[3] = {0, 0, 0};
-      const std::int64_t r = radius;
-      for (int yy = static_cast<int>(std::max<std::int64_t>(0, y - r));
-           yy <= std::min<std::int64_t>(h - 1, y + r); ++yy) {
-        for (int xx = static_cast<int>(std::max<std::int64_t>(0, x - r));
-             xx <= std::min<std::int64_t>(w - 1, x + r); ++xx) {
-          ++n;
-          for (int c = 0; c < 3; ++c) sum[c] += in.pixel(xx, yy)[c];
-        }
-      }
-      for (int c = 0; c < 3; ++c) {
-        At(out, x, y)[c] = static_cast<std::uint8_t>(RoundHalfEvenQuotient(sum[c], n));
-      }
-    }
-  }
-  return out;
-}
-
-FrameBuffer DirectResize(const FrameBuffer& in, int new_width, int new_height) {
-  const int w = in.width();
-  const int h = in.height();
-  const double fx = static_cast<double>(static_cast<long double>(w) / new_width);
-  const double fy = static_cast<double>(static_cast<long double>(h) / new_height);
-  FrameBuffer out(new_width, new_height);
-  for (int yo = 0; yo < new_height; ++yo) {
-    for (int xo = 0; xo < new_width; ++xo) {
-      const long double px = static_cast<long double>(xo) * fx;
-      const long double py = static_cast<long double>(yo) * fy;
-      const int X = static_cast<int>(std::floor(px));
-      const int Y = static_cast<int>(std::floor(py));
-      const int X2 = X + 1 <= w - 1 ? X + 1 : X;
-      const int Y2 = Y + 1 <= h - 1 ? Y + 1 : Y;
-      const double dx = static_cast<double>(px - X);
-      const double dy = static_cast<double>(py - Y);
-      const double wx = static_cast<double>(1.0L - dx);
-      const double wy = static_cast<double>(1.0L - dy);
-      for (int c = 0; c < 3; ++c) {
-        const double top = static_cast<double>(static_cast<long double>(in.pixel(X, Y)[c]) * wx +
-                                               static_cast<long double>(in.pixel(X2, Y)[c]) * dx);
-        const double bottom =
-            static_cast<double>(static_cast<long double>(in.pixel(X, Y2)[c]) * wx +
-                                static_cast<long double>(in.pixel(X2, Y2)[c]) * dx);
-        const long double mix =
-            static_cast<long double>(wy) * top + static_cast<long double>(dy) * bottom;
-        At(out, xo, yo)[c] = static_cast<std::uint8_t>(RoundHalfEven(mix));
-      }
-    }
-  }
-  return out;
-}
+using reference::RandomFrame;
 
 // ---- The comparisons, over pictures of odd sizes. ----
 
@@ -247,7 +89,7 @@ TEST_P(KernelsMatchDirectRules, Blend) {
       const FrameBuffer result =
           Unchanged(a[k], [&] { return BlendFrames(a[k], b[k], header(), c.total, c.index); });
       EXPECT_EQ(b[k], second) << "the kernel changed its second input";
-      EXPECT_EQ(result, DirectBlend(a[k], b[k], c.total, c.index));
+      EXPECT_EQ(result, reference::Blend(a[k], b[k], c.total, c.index));
     }
   }
 }
@@ -265,7 +107,7 @@ TEST_P(KernelsMatchDirectRules, Hue) {
                    " amount " + std::to_string(c.amount));
       const FrameBuffer result =
           Unchanged(in, [&] { return HueFrame(in, header(), c.total, c.step, c.amount); });
-      EXPECT_EQ(result, DirectHue(in, c.total, c.step, c.amount));
+      EXPECT_EQ(result, reference::Hue(in, c.total, c.step, c.amount));
     }
   }
 }
@@ -275,12 +117,12 @@ TEST_P(KernelsMatchDirectRules, EdgeAndGray) {
     for (int threshold : {-5, 0, 1, 2, 50, 200, 441, 442, 100000}) {
       SCOPED_TRACE("threshold " + std::to_string(threshold));
       const FrameBuffer result = Unchanged(in, [&] { return EdgeFrame(in, header(), threshold); });
-      EXPECT_EQ(result, DirectEdge(in, threshold));
+      EXPECT_EQ(result, reference::Edge(in, threshold));
     }
     for (int lift : {0, 1, 100, 254, 255, 1000}) {
       SCOPED_TRACE("lift " + std::to_string(lift));
       const FrameBuffer result = Unchanged(in, [&] { return GrayFrame(in, header(), lift); });
-      EXPECT_EQ(result, DirectGray(in, lift));
+      EXPECT_EQ(result, reference::Gray(in, lift));
     }
   }
 }
@@ -302,7 +144,7 @@ TEST_P(KernelsMatchDirectRules, Rotate) {
                    std::to_string(c.cy));
       const FrameBuffer result =
           Unchanged(in, [&] { return RotateFrame(in, header(), c.cx, c.cy, angle); });
-      EXPECT_EQ(result, DirectRotate(in, c.cx, c.cy, angle));
+      EXPECT_EQ(result, reference::Rotate(in, c.cx, c.cy, angle));
     }
   }
 }
@@ -314,7 +156,10 @@ TEST_P(KernelsMatchDirectRules, BoxFilter) {
       SCOPED_TRACE("radius " + std::to_string(radius));
       const FrameBuffer result =
           Unchanged(in, [&] { return LinearFilterFrame(in, header(), radius); });
-      EXPECT_EQ(result, DirectBox(in, radius));
+      const FrameBuffer expected = reference::Box(in, radius);
+      EXPECT_EQ(result, expected);
+      // The column-sum reference that the large boxes below are checked against.
+      EXPECT_EQ(reference::BoxByColumns(in, radius), expected);
     }
   }
 }
@@ -329,7 +174,7 @@ TEST_P(KernelsMatchDirectRules, Resize) {
       BitmapHeader out;
       const FrameBuffer result =
           Unchanged(in, [&] { return ResizeFrame(in, header(), t.width, t.height, out); });
-      EXPECT_EQ(result, DirectResize(in, t.width, t.height));
+      EXPECT_EQ(result, reference::Resize(in, t.width, t.height));
     }
   }
 }
@@ -352,7 +197,7 @@ TEST(ResizeFrame, MatchesTheDirectMixNearHalves) {
                    std::to_string(nw) + " x " + std::to_string(nh));
       BitmapHeader out;
       EXPECT_EQ(ResizeFrame(in, VideoHeader(in.width(), in.height()), nw, nh, out),
-                DirectResize(in, nw, nh));
+                reference::Resize(in, nw, nh));
     }
   }
 }
@@ -366,17 +211,51 @@ TEST(LinearFilterFrame, MatchesTheDirectBoxOverManyBandsAndThreads) {
       SCOPED_TRACE("radius " + std::to_string(radius));
       const FrameBuffer result =
           Unchanged(in, [&] { return LinearFilterFrame(in, VideoHeader(256, 192), radius); });
-      EXPECT_EQ(result, DirectBox(in, radius));
+      EXPECT_EQ(result, reference::Box(in, radius));
     }
+  }
+}
+
+// Boxes of more than 32768 pixels are divided one pixel at a time, not in float lanes, and
+// box sums that can pass 2^32 are summed across the row in 64 bits. Narrow or short
+// pictures with large radii reach both in a test's time.
+TEST(LinearFilterFrame, MatchesTheReferenceForBoxesBeyondTheLanesAndBeyond32Bits) {
+  struct Case {
+    const char* what;
+    int width, height, radius;
+    int darkest;  // the picture's bytes lie from here to 255
+  };
+  const Case cases[] = {
+      // Middle rows: 151 rows x 217 columns = 32767 pixels, the largest count in lanes.
+      {"the largest boxes the lanes divide", 240, 151, 108, 0},
+      // One row more: 152 x 217 = 32984 pixels, every column divided on its own.
+      {"one row past the lanes", 240, 152, 108, 0},
+      // 3 x 12001 = 36003 pixels in the inner columns, edge boxes from 18003 up.
+      {"a big radius over three rows", 12100, 3, 6000, 0},
+      // Every column is an edge column; the middle boxes hold 16001 x 3 pixels.
+      {"a narrow, long picture", 3, 16384, 8000, 0},
+      // Every box spans all 1200 rows; from about 14500 columns on, the sums of a bright
+      // picture pass 2^32 and wrap in 32 bits.
+      {"box sums past 32 bits", 16384, 1200, 12000, 240},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + ": " + std::to_string(c.width) + " x " +
+                 std::to_string(c.height) + ", radius " + std::to_string(c.radius));
+    FrameBuffer in = RandomFrame(c.width, c.height, static_cast<std::uint32_t>(c.radius));
+    for (std::uint8_t& byte : in.bytes()) {
+      byte = static_cast<std::uint8_t>(c.darkest + byte % (256 - c.darkest));
+    }
+    EXPECT_EQ(LinearFilterFrame(in, VideoHeader(c.width, c.height), c.radius),
+              reference::BoxByColumns(in, c.radius));
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(OddSizes, KernelsMatchDirectRules,
                          ::testing::Values(Size{1, 1}, Size{7, 5}, Size{33, 17}, Size{64, 48},
                                            Size{1, 9}, Size{9, 1}, Size{20, 150}),
-                         [](const ::testing::TestParamInfo<Size>& info) {
-                           return std::to_string(info.param.width) + "x" +
-                                  std::to_string(info.param.height);
+                         [](const ::testing::TestParamInfo<Size>& size) {
+                           return std::to_string(size.param.width) + "x" +
+                                  std::to_string(size.param.height);
                          });
 
 }  // namespace

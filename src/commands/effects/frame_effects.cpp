@@ -1,10 +1,9 @@
 #include "commands/effects/frame_effects.h"
 
-#include <numbers>
-
 #include "commands/core/opened_video.h"
 #include "formats/avi_reader.h"
 #include "formats/errors.h"
+#include "kernels/angles.h"
 #include "kernels/kernels.h"
 
 namespace aviedit {
@@ -51,10 +50,7 @@ FrameBuffer Apply(const FrameEffectParams& params, const FrameBuffer& frame,
 
 }  // namespace
 
-double EffectRotationAngle(std::int32_t degrees) {
-  return static_cast<double>(static_cast<long double>(degrees) / 180 *
-                             std::numbers::pi_v<long double>);
-}
+double EffectRotationAngle(std::int32_t degrees) { return DegreesToRadians(degrees); }
 
 void ApplyFrameEffect(const FrameEffectParams& params, Reporter& reporter) {
   CheckParams(params);

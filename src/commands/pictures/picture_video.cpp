@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
-#include <numbers>
 #include <optional>
 
 #include "commands/core/output_length.h"
@@ -12,6 +11,7 @@
 #include "formats/bmp_picture.h"
 #include "formats/errors.h"
 #include "formats/output_file.h"
+#include "kernels/angles.h"
 #include "kernels/kernels.h"
 #include "kernels/round_half_even.h"
 
@@ -40,8 +40,7 @@ std::int64_t Ramp(std::int64_t p, std::int64_t frames, std::int64_t k) {
 double PictureRotationAngle(std::int32_t turns, std::int64_t frames, std::int64_t k) {
   const std::int64_t degrees = Ramp(360, frames, k) * turns;
   const double turned = -static_cast<double>(degrees);
-  return static_cast<double>(static_cast<long double>(turned) / 180 *
-                             std::numbers::pi_v<long double>);
+  return DegreesToRadians(turned);
 }
 
 void MakePictureVideo(const PictureVideoParams& params, Reporter& reporter) {

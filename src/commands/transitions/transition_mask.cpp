@@ -4,10 +4,10 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
-#include <numbers>
 #include <utility>
 
 #include "formats/errors.h"
+#include "kernels/angles.h"
 #include "kernels/round_half_even.h"
 
 namespace aviedit::transitions {
@@ -106,8 +106,7 @@ class ClockRule {
       : w_(width), h_(height), cx_(width / 2), cy_(height / 2), length_(length) {}
 
   void operator()(TransitionMask& mask, int /*k*/) {
-    const auto phi = static_cast<double>(static_cast<long double>(theta_) / 180 *
-                                         std::numbers::pi_v<long double>);
+    const double phi = DegreesToRadians(theta_);
     const long double t = Tan(phi);
     if (theta_ < 90) {
       Sweep(mask, 0, cy_ - 1, 0, cx_ - 1, false, t);

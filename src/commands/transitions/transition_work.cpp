@@ -5,36 +5,12 @@
 #include <optional>
 #include <vector>
 
-#include <omp.h>
-
 #include "formats/errors.h"
 #include "formats/output_file.h"
 #include "kernels/kernels.h"
 
 namespace aviedit::transitions {
 namespace {
-
-// Threads for one pass over a picture: one for every MiB at most. A frame is one fast pass
-// over memory, and on a busy machine a larger team costs more to start and join (its
-// threads wait for each other at the end) than it saves.
-int TeamSize(const FrameBuffer& picture) {
-  return static_cast<int>(std::clamp<std::size_t>(picture.size_bytes() >> 20, 1,
-                                                  static_cast<std::size_t>(omp_get_max_threads())));
-}
-
-// Sets the team size of the parallel passes this thread starts, for as long as it lives.
-class ScopedTeamSize {
- public:
-  explicit ScopedTeamSize(int threads) : before_(omp_get_max_threads()) {
-    omp_set_num_threads(threads);
-  }
-  ~ScopedTeamSize() { omp_set_num_threads(before_); }
-  ScopedTeamSize(const ScopedTeamSize&) = delete;
-  ScopedTeamSize& operator=(const ScopedTeamSize&) = delete;
-
- private:
-  int before_;
-};
 
 void CheckInputs(const TransitionParams& params, AviReader& first, AviReader& second) {
   if (!HeadersMatch(first.header(), second.header())) {
@@ -72,7 +48,7 @@ void WriteMaskedFrame(AviWriter& output, const FrameBuffer& first, const FrameBu
                       const TransitionMask& mask, FrameBuffer& scratch) {
   const int height = first.height();
   const std::size_t stride = first.stride();
-  const int threads = TeamSize(first);
+  const int threads = kFrameStreamThreads.ThreadsFor(first.size_bytes());
 #pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1)
   for (int y = 0; y < height; ++y) {
     const std::uint8_t* a = first.row(y);
@@ -127,8 +103,7 @@ void RunTransition(const TransitionParams& params, Reporter& reporter) {
         WriteMaskedFrame(output, a, b, *mask, scratch);
       } else {
         // The second video's frame has the weight k / T, the first video's (T - k) / T.
-        const ScopedTeamSize team(TeamSize(a));
-        output.WriteFrame(BlendFrames(b, a, header, t, k));
+        output.WriteFrame(BlendFrames(b, a, header, t, k, kFrameStreamThreads));
       }
       reporter.StepProgress(1);
     }

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstddef>
+
+namespace aviedit {
+
+// How many threads one kernel call shares its picture among: one for every
+// `bytes_per_thread` bytes of the picture it writes, at least one and at most OpenMP's limit.
+// Every kernel takes its policy as an argument and hands the count to its own parallel
+// region; nothing changes OpenMP's settings for the calling thread.
+struct ThreadPolicy {
+  std::size_t bytes_per_thread;
+
+  [[nodiscard]] int ThreadsFor(std::size_t bytes) const;
+};
+
+// One thread per 64 KiB: a single call on one picture. Small pictures stay on the calling
+// thread, and a frame is not spread over more threads than it can keep busy.
+inline constexpr ThreadPolicy kPictureThreads{std::size_t{1} << 16};
+
+// One thread per MiB: one fast pass per frame over a stream of frames, where a larger team
+// costs more to start and join on a busy machine (its threads wait for each other at the
+// end) than it saves.
+inline constexpr ThreadPolicy kFrameStreamThreads{std::size_t{1} << 20};
+
+}  // namespace aviedit

@@ -1,0 +1,41 @@
+// The thread policy that every kernel call is given: a thread per share of the picture's
+// bytes, at least one, at most OpenMP's limit.
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <algorithm>
+#include <cstddef>
+
+#include "kernels/threads.h"
+
+namespace aviedit {
+namespace {
+
+TEST(ThreadPolicy, GivesAThreadPerShareAtLeastOneAndAtMostOpenMPsLimit) {
+  const int limit = omp_get_max_threads();
+  struct Case {
+    ThreadPolicy policy;
+    std::size_t bytes;
+    int expected;
+  };
+  constexpr std::size_t kPicture = std::size_t{1} << 16;
+  constexpr std::size_t kStream = std::size_t{1} << 20;
+  const Case cases[] = {
+      {kPictureThreads, 0, 1},
+      {kPictureThreads, kPicture - 1, 1},
+      {kPictureThreads, 3 * kPicture + 5, std::min(3, limit)},
+      {kPictureThreads, 640 * 480 * 3, std::min(14, limit)},
+      {kFrameStreamThreads, 640 * 480 * 3, 1},
+      {kFrameStreamThreads, 1920 * 1080 * 3, std::min(5, limit)},
+      {kFrameStreamThreads, 1000 * kStream, limit},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.policy.ThreadsFor(c.bytes), c.expected)
+        << c.bytes << " bytes at " << c.policy.bytes_per_thread << " a thread";
+  }
+  // The count is handed to each parallel region; OpenMP's own setting stays as it was.
+  EXPECT_EQ(omp_get_max_threads(), limit);
+}
+
+}  // namespace
+}  // namespace aviedit
