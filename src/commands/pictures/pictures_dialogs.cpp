@@ -3,26 +3,22 @@
 #include <string>
 #include <utility>
 
-#include "commands/core/number_parsing.h"
+#include "commands/core/dialog_inputs.h"
 #include "commands/pictures/picture_video.h"
 #include "commands/pictures/resize_video.h"
-#include "formats/avi_reader.h"
 
 namespace aviedit::pictures {
 namespace {
 
-std::int32_t AskNumber(WindowServices& services, const std::string& title,
-                       const std::string& prompt, const std::string& default_text) {
-  return ParseInteger(services.InputBox(title, prompt, default_text));
-}
-
 // The length in seconds that Edit3 ("Output length") holds.
-std::int32_t OutputSeconds(WindowServices& services) {
-  return ParseInteger(services.EditText(EditField::kEdit3));
+std::int32_t OutputSeconds(const WindowServices& services) {
+  return EditNumber(services, EditField::kEdit3);
 }
 
 Work PictureWork(PictureVideoParams params) {
-  return [params = std::move(params)](Reporter& reporter) { MakePictureVideo(params, reporter); };
+  return [params = std::move(params)](Reporter& reporter) {
+    MakePictureVideo(OpenPictureVideoInputs(params), reporter);
+  };
 }
 
 // Asks for the picture, then Edit3: the start every one-picture command shares.
@@ -100,21 +96,22 @@ std::optional<Work> LinearFiltering1Click(WindowServices& services, AppState& st
 
 std::optional<Work> Resizing1Click(WindowServices& services, AppState& state) {
   // The opened video's size is what the boxes offer.
-  const AviReader video(state.InputFileName);
-  video.RequireTrueColour();
-  const std::string old_width = std::to_string(video.width());
-  const std::string old_height = std::to_string(video.height());
-
   ResizeParams params;
   params.video = state.InputFileName;
   params.output = state.OutputFileName;
+  ResizeInputs inputs = OpenResizeInputs(std::move(params));
+  const std::string old_width = std::to_string(inputs.video.width());
+  const std::string old_height = std::to_string(inputs.video.height());
+
   // The width box comes back until the width is a multiple of 4 (0 and negative multiples
   // pass; the work refuses them).
   do {
-    params.width = AskNumber(services, "Szelesseg: ", "Szelesseg", old_width);
-  } while (params.width % 4 != 0);
-  params.height = AskNumber(services, "Magassag: ", "Magassag", old_height);
-  return [params = std::move(params)](Reporter& reporter) { ResizeVideo(params, reporter); };
+    inputs.params.width = AskNumber(services, "Szelesseg: ", "Szelesseg", old_width);
+  } while (inputs.params.width % 4 != 0);
+  inputs.params.height = AskNumber(services, "Magassag: ", "Magassag", old_height);
+  return Work([inputs = std::move(inputs)](Reporter& reporter) mutable {
+    ResizeVideo(std::move(inputs), reporter);
+  });
 }
 
 }  // namespace aviedit::pictures
