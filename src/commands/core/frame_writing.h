@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "commands/core/dialog_inputs.h"
 #include "commands/core/reporter.h"
+#include "formats/avi_reader.h"
 #include "formats/avi_writer.h"
 #include "formats/frame_buffer.h"
 
@@ -28,6 +30,13 @@ void WriteFrames(AviWriter& writer, std::int32_t count, Reporter& reporter, Make
     reporter.StepProgress(1);
   }
 }
+
+// Copies `count` frames of `input`, from frame `first` on, to `output` as they are stored:
+// the bytes of each frame unchanged, its rows bottom-up; nothing when count is 0 or less.
+// `buffer` holds one stored frame of the output. A stop is checked before each frame and the
+// progress stepped after it.
+void CopyStoredFrames(AviReader& input, int first, int count, AviWriter& output,
+                      std::span<std::uint8_t> buffer, Reporter& reporter);
 
 // Puts the written video in place unless a stop came after its last frame, then tells the
 // reporter the work is done with `done_text`.

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <stdexcept>
 #include <utility>
 
-#include "formats/errors.h"
 #include "kernels/round_half_even.h"
 
 namespace aviedit::transitions {
@@ -208,7 +208,8 @@ class WipeRule {
 };
 
 void RequireLength(int length) {
-  if (length < 1) throw Error("Internal error: a transition rule needs at least one frame");
+  if (length < 1)
+    throw std::logic_error("Internal error: a transition rule needs at least one frame");
 }
 
 }  // namespace
@@ -258,7 +259,7 @@ MaskRule MakeMaskRule(TransitionKind kind, int width, int height, int length) {
     case TransitionKind::kBlend:
       break;
   }
-  throw Error("Internal error: the cross-fade has no transition mask");
+  throw std::logic_error("Internal error: the cross-fade has no transition mask");
 }
 
 TransitionMask MaskAfterFrame(TransitionKind kind, int width, int height, int length, int k) {

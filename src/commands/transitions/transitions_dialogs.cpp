@@ -26,7 +26,8 @@ std::optional<Work> TransitionFlow(WindowServices& services, const AppState& sta
   params.second = *second;
   params.output = state.OutputFileName;
   params.length = ParseInteger(text);
-  return Work([params](Reporter& reporter) { RunTransition(params, reporter); });
+  return Work(
+      [params](Reporter& reporter) { RunTransition(OpenTransitionInputs(params), reporter); });
 }
 
 }  // namespace
