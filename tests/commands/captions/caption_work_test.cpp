@@ -1,5 +1,6 @@
 #include "commands/captions/caption_work.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -58,12 +59,12 @@ TEST(BurnCaption, WritesEveryFrameWithTheCaption) {
   params.seconds = 1;
   params.font.colour = {255, 40, 0};
   RecordingReporter reporter;
-  BurnCaption(params, reporter);
+  BurnCaption(OpenCaptionInputs(params), reporter);
   EXPECT_EQ(reporter.messages(), "Kesz!");
   EXPECT_EQ(reporter.maximum(), 25);
   EXPECT_EQ(reporter.position(), 25);
 
-  const std::vector<FrameBuffer> frames = ReadFrames(params.output);
+  const std::vector<FrameBuffer> frames = ReadAllFrames(params.output);
   ASSERT_EQ(frames.size(), 25u);
   for (int i = 0; i < 25; ++i) {
     const FrameBuffer input = PatternFrame(62, 30, i);
@@ -84,7 +85,7 @@ TEST(BurnCaption, ZeroSecondsWritesAVideoOfNoFrames) {
   params.text = "x";
   params.seconds = 0;
   RecordingReporter reporter;
-  BurnCaption(params, reporter);
+  BurnCaption(OpenCaptionInputs(params), reporter);
   EXPECT_EQ(reporter.messages(), "Kesz!");
   EXPECT_EQ(AviReader(params.output).frame_count(), 0);
 }
@@ -101,10 +102,10 @@ TEST(BurnSubtitles, CaptionsTheFramesEachLineCovers) {
   params.seconds = 5;
   params.font.colour = {250, 250, 250};
   RecordingReporter reporter;
-  BurnSubtitles(params, reporter);
+  BurnSubtitles(OpenSubtitleInputs(params), reporter);
   EXPECT_EQ(reporter.messages(), "Kesz!");
 
-  const std::vector<FrameBuffer> frames = ReadFrames(params.output);
+  const std::vector<FrameBuffer> frames = ReadAllFrames(params.output);
   ASSERT_EQ(frames.size(), 125u);
   for (int i = 0; i < 125; ++i) {
     const FrameBuffer input = PatternFrame(w, h, i);
@@ -186,16 +187,15 @@ TEST(CaptionWork, RefusalsLeaveNoOutput) {
     const std::vector<std::uint8_t> subtitle_file = ReadAll(dir / "film.sub");
 
     RecordingReporter reporter;
-    try {
-      if (refusal.subtitles) {
-        BurnSubtitles(subtitles, reporter);
-      } else {
-        BurnCaption(caption, reporter);
-      }
-      ADD_FAILURE() << "not refused";
-    } catch (const Error& e) {
-      EXPECT_NE(std::string(e.what()).find(refusal.message), std::string::npos) << e.what();
-    }
+    EXPECT_THAT(
+        [&] {
+          if (refusal.subtitles) {
+            BurnSubtitles(OpenSubtitleInputs(subtitles), reporter);
+          } else {
+            BurnCaption(OpenCaptionInputs(caption), reporter);
+          }
+        },
+        ::testing::ThrowsMessage<Error>(::testing::HasSubstr(refusal.message)));
     EXPECT_EQ(reporter.messages(), "");
     EXPECT_EQ(FilesIn(dir), before);
     EXPECT_EQ(ReadAll(dir / "out.avi"), Bytes("an earlier output"));
@@ -215,7 +215,7 @@ TEST(CaptionWork, AStopRequestWritesNothing) {
   std::stop_source stop;
   stop.request_stop();
   RecordingReporter reporter(stop.get_token());
-  EXPECT_THROW(BurnCaption(params, reporter), Cancelled);
+  EXPECT_THROW(BurnCaption(OpenCaptionInputs(params), reporter), Cancelled);
   EXPECT_EQ(reporter.messages(), "");
   EXPECT_EQ(FilesIn(dir), (std::set<std::string>{"in.avi"}));
 }

@@ -1,5 +1,6 @@
 #include "commands/captions/subtitle_file.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <iconv.h>
 
@@ -157,12 +158,8 @@ TEST(SubtitleFile, ReadFromDiskAndLookedUpAfresh) {
             (std::vector<SubtitleLine>{{2, 4, "Hi"}}));
   EXPECT_EQ(SubtitleForFrame(3, dir / "film.sub"), "Hi");
   EXPECT_EQ(SubtitleForFrame(5, dir / "film.sub"), "");
-  try {
-    SubtitleFile::Read(dir / "missing.sub");
-    FAIL() << "a missing file was read";
-  } catch (const Error& e) {
-    EXPECT_NE(std::string(e.what()).find("File not found"), std::string::npos) << e.what();
-  }
+  EXPECT_THAT([&] { static_cast<void>(SubtitleFile::Read(dir / "missing.sub")); },
+              ::testing::ThrowsMessage<Error>(::testing::HasSubstr("File not found")));
 }
 
 }  // namespace
