@@ -68,8 +68,10 @@ TEST(BurnCaption, WritesEveryFrameWithTheCaption) {
   ASSERT_EQ(frames.size(), 25u);
   for (int i = 0; i < 25; ++i) {
     const FrameBuffer input = PatternFrame(62, 30, i);
-    ASSERT_EQ(frames[i], PlainCaption(input, params.font, 10, 90, params.text)) << "frame " << i;
-    ASSERT_FALSE(frames[i] == input);
+    ASSERT_EQ(frames[static_cast<std::size_t>(i)],
+              PlainCaption(input, params.font, 10, 90, params.text))
+        << "frame " << i;
+    ASSERT_FALSE(frames[static_cast<std::size_t>(i)] == input);
   }
   EXPECT_EQ(FfprobeComplaints(params.output), "");
   EXPECT_EQ(DecodeWithFfmpeg(params.output, 62, 30), frames);
@@ -111,14 +113,15 @@ TEST(BurnSubtitles, CaptionsTheFramesEachLineCovers) {
     const FrameBuffer input = PatternFrame(w, h, i);
     const std::string text = i <= 49 ? "Hello" : (i >= 75 && i <= 99 ? "World" : "");
     if (text.empty()) {
-      ASSERT_EQ(frames[i], input) << "frame " << i;
+      ASSERT_EQ(frames[static_cast<std::size_t>(i)], input) << "frame " << i;
       continue;
     }
     const TextSize extent = SurfaceExtent(params.font, text);
-    ASSERT_EQ(frames[i], PlainCaption(input, params.font, w / 2 - extent.width / 2,
-                                      h + 60 - extent.height, text))
+    ASSERT_EQ(
+        frames[static_cast<std::size_t>(i)],
+        PlainCaption(input, params.font, w / 2 - extent.width / 2, h + 60 - extent.height, text))
         << "frame " << i;
-    ASSERT_FALSE(frames[i] == input) << "frame " << i;
+    ASSERT_FALSE(frames[static_cast<std::size_t>(i)] == input) << "frame " << i;
   }
   EXPECT_EQ(FfprobeComplaints(params.output), "");
   EXPECT_EQ(DecodeWithFfmpeg(params.output, w, h), frames);

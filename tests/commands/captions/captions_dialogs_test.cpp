@@ -75,7 +75,8 @@ TEST_F(CaptionDialogs, CaptionAsksFontTextXYThenWritesEdit5) {
   const std::vector<FrameBuffer> frames = ReadAllFrames(dir_ / "captioned.avi");
   ASSERT_EQ(frames.size(), 25u);
   for (int i = 0; i < 25; ++i) {
-    ASSERT_EQ(frames[i], PlainCaption(PatternFrame(64, 32, i), font_, 10, 90, "Felirat"));
+    ASSERT_EQ(frames[static_cast<std::size_t>(i)],
+              PlainCaption(PatternFrame(64, 32, i), font_, 10, 90, "Felirat"));
   }
 }
 
@@ -122,7 +123,7 @@ TEST_F(CaptionDialogs, SubtitlesAskFileThenFontThenWriteEdit5) {
         (i >= 3 && i <= 9)
             ? PlainCaption(input, font_, 32 - extent.width / 2, 32 + 60 - extent.height, "Sub")
             : input;
-    ASSERT_EQ(frames[i], expected) << "frame " << i;
+    ASSERT_EQ(frames[static_cast<std::size_t>(i)], expected) << "frame " << i;
   }
 }
 

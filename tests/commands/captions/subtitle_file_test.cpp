@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
         SubtitleCase{
             "character_26_ends_the_file", "{10}{20}A\r\n\x1a{0}{99}B", {{5, ""}, {10, "A"}}},
         SubtitleCase{"opening_brace_of_first_line_taken_once", "{{1}{5}X", {{1, "X"}, {0, ""}}}),
-    [](const ::testing::TestParamInfo<SubtitleCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<SubtitleCase>& case_info) { return case_info.param.name; });
 
 TEST(SubtitleFormat, FieldValues) {
   const std::vector<std::pair<std::string, std::int64_t>> fields = {
