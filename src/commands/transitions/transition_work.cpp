@@ -38,7 +38,7 @@ class ScopedTeamSize {
   int before_;
 };
 
-void CheckInputs(const TransitionParams& params, const AviReader& first, const AviReader& second) {
+void CheckInputs(const TransitionParams& params, AviReader& first, AviReader& second) {
   if (!HeadersMatch(first.header(), second.header())) {
     throw Error(params.kind == TransitionKind::kCircle ? "A ket kep nem osszeillesztheto!"
                                                        : "Nem osszerakhato a ket video!");
