@@ -26,10 +26,19 @@ std::int32_t ClampToInt32(std::int64_t value) {
       value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
+// What every frame of the video is made with, beside the picture(s).
+struct FrameSetup {
+  std::int32_t frames = 0;  // the video's length
+  std::int32_t cx = 0;      // the rotation's centre
+  std::int32_t cy = 0;
+  std::int64_t edge_range = 0;  // how far the edge threshold rises
+};
+
 // Frame i (0 .. frames - 1) of the video: one kernel call on the picture(s).
-FrameBuffer PictureFrame(const PictureVideoInputs& inputs, std::int32_t frames, std::int32_t i,
-                         std::int32_t cx, std::int32_t cy) {
+FrameBuffer PictureFrame(const PictureVideoInputs& inputs, const FrameSetup& setup,
+                         std::int32_t i) {
   const PictureVideoParams& params = inputs.params;
+  const std::int32_t frames = setup.frames;
   const FrameBuffer& picture = inputs.first.pixels;
   const BitmapHeader& header = inputs.first.header;
   const std::int32_t k = i + 1;
@@ -38,15 +47,14 @@ FrameBuffer PictureFrame(const PictureVideoInputs& inputs, std::int32_t frames, 
       return BlendFrames(picture, inputs.second->pixels, header, frames, i);
     case PictureEffect::kHue:
       return HueFrame(picture, header, frames, k, params.amount);
-    case PictureEffect::kEdges: {
-      // The threshold rises from start by up to the range, whichever end is larger.
-      const std::int64_t range = std::llabs(std::int64_t{params.start} - std::int64_t{params.end});
-      return EdgeFrame(picture, header, ClampToInt32(params.start + Ramp(range, frames, k)));
-    }
+    case PictureEffect::kEdges:
+      return EdgeFrame(picture, header,
+                       ClampToInt32(params.start + Ramp(setup.edge_range, frames, k)));
     case PictureEffect::kGray:
       return GrayFrame(picture, header, k);
     case PictureEffect::kRotate:
-      return RotateFrame(picture, header, cx, cy, PictureRotationAngle(params.turns, frames, k));
+      return RotateFrame(picture, header, setup.cx, setup.cy,
+                         PictureRotationAngle(params.turns, frames, k));
     case PictureEffect::kBlur:
       return LinearFilterFrame(picture, header, ClampToInt32(Ramp(params.radius, frames, k)));
   }
@@ -68,7 +76,8 @@ double PictureRotationAngle(std::int32_t turns, std::int64_t frames, std::int64_
 }
 
 PictureVideoInputs OpenPictureVideoInputs(PictureVideoParams params) {
-  OutputLengthFrames(params.seconds);  // refuses a negative length before any file is read
+  // A negative length is refused before any file is read.
+  const std::int64_t frames = OutputLengthFrames(params.seconds);
   if (params.effect == PictureEffect::kBlur) RefuseNegativeBlurRadius(params.radius);
   const bool blend = params.effect == PictureEffect::kBlend;
   RefuseOutputOverInput(params.output, params.picture);
@@ -82,25 +91,28 @@ PictureVideoInputs OpenPictureVideoInputs(PictureVideoParams params) {
       throw Error("Hiba: A ket kepfile nem osszerakhato!");
     }
   }
-  CheckVideoFits(OutputLengthFrames(params.seconds), first.header.biWidth, first.header.biHeight);
-  return {std::move(params), std::move(first), std::move(second)};
+  CheckVideoFits(frames, first.header.biWidth, first.header.biHeight);
+  return {std::move(params), std::move(first), std::move(second),
+          static_cast<std::int32_t>(frames)};
 }
 
 void MakePictureVideo(PictureVideoInputs inputs, Reporter& reporter) {
+  const PictureVideoParams& params = inputs.params;
   const BitmapHeader& header = inputs.first.header;
-  const std::int32_t width = header.biWidth;
-  const std::int32_t height = header.biHeight;
-  const auto n = static_cast<std::int32_t>(OutputLengthFrames(inputs.params.seconds));
-
+  FrameSetup setup;
+  setup.frames = inputs.frames;
   // The rotation's centre: half the sides, rounded halves to even.
-  const auto cx = static_cast<std::int32_t>(RoundHalfEven(static_cast<long double>(width) / 2));
-  const auto cy = static_cast<std::int32_t>(RoundHalfEven(static_cast<long double>(height) / 2));
+  setup.cx = static_cast<std::int32_t>(RoundHalfEven(static_cast<long double>(header.biWidth) / 2));
+  setup.cy =
+      static_cast<std::int32_t>(RoundHalfEven(static_cast<long double>(header.biHeight) / 2));
+  // The threshold rises from start by up to the range, whichever end is larger.
+  setup.edge_range = std::llabs(std::int64_t{params.start} - std::int64_t{params.end});
+  const std::int32_t n = setup.frames;
 
   // The fade writes the second picture's header; both pictures have the same size.
-  AviWriter writer(inputs.params.output, inputs.second ? inputs.second->header : header, n);
+  AviWriter writer(params.output, inputs.second ? inputs.second->header : header, n);
   reporter.SetProgress(0, n, 1);
-  WriteFrames(writer, n, reporter,
-              [&](std::int32_t i) { return PictureFrame(inputs, n, i, cx, cy); });
+  WriteFrames(writer, n, reporter, [&](std::int32_t i) { return PictureFrame(inputs, setup, i); });
   FinishVideo(writer, reporter, "Kesz");
 }
 

@@ -46,6 +46,7 @@ struct PictureVideoInputs {
   PictureVideoParams params;
   BmpPicture first;                  // the picture (for the blend: the first one)
   std::optional<BmpPicture> second;  // the blend's second picture
+  std::int32_t frames = 0;           // seconds x 25
 };
 
 // Reads the picture(s) the video is made from. Refuses a negative length or radius, an
