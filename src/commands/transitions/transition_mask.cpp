@@ -262,11 +262,4 @@ MaskRule MakeMaskRule(TransitionKind kind, int width, int height, int length) {
   throw std::logic_error("Internal error: the cross-fade has no transition mask");
 }
 
-TransitionMask MaskAfterFrame(TransitionKind kind, int width, int height, int length, int k) {
-  TransitionMask mask(width, height);
-  MaskRule rule = MakeMaskRule(kind, width, height, length);
-  for (int i = 0; i <= k; ++i) rule(mask, i);
-  return mask;
-}
-
 }  // namespace aviedit::transitions

@@ -72,11 +72,6 @@ void ResetRandomGenerator();
 using MaskRule = std::function<void(TransitionMask& mask, int k)>;
 [[nodiscard]] MaskRule MakeMaskRule(TransitionKind kind, int width, int height, int length);
 
-// The mask a masked transition of `length` frames shows in its transition frame k, applied
-// from a fresh mask (the dissolve draws from the process-wide generator).
-[[nodiscard]] TransitionMask MaskAfterFrame(TransitionKind kind, int width, int height, int length,
-                                            int k);
-
 // The per-run constants of the rules, for the tests and the messages.
 [[nodiscard]] std::int64_t DissolveCount(int width, int height,
                                          int length);                    // R: R + 1 pixels a frame
