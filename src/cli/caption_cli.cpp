@@ -6,8 +6,8 @@
 #include <string>
 
 #include "cli/subcommands.h"
-#include "commands/captions/caption_render.h"
 #include "commands/captions/caption_work.h"
+#include "commands/core/dialog_inputs.h"
 
 namespace aviedit::cli {
 namespace {
@@ -112,11 +112,13 @@ void AddCaptionCommands(CLI::App& app, CliRunner& runner) {
     params.output = c->output;
     params.text = c->text;
     params.x = c->x;
-    params.y = static_cast<std::int64_t>(c->y) + captions::kFrameTop;
+    params.y = static_cast<std::int64_t>(c->y) + kFrameTop;
     params.seconds = c->seconds;
     params.font = c->font.ToFont();
     TextDrawingApp gui;
-    runner.Run([&](Reporter& reporter) { captions::BurnCaption(params, reporter); });
+    runner.Run([&](Reporter& reporter) {
+      captions::BurnCaption(captions::OpenCaptionInputs(params), reporter);
+    });
   });
 
   struct SubtitleOptions {
@@ -142,7 +144,9 @@ void AddCaptionCommands(CLI::App& app, CliRunner& runner) {
     params.seconds = s->seconds;
     params.font = s->font.ToFont();
     TextDrawingApp gui;
-    runner.Run([&](Reporter& reporter) { captions::BurnSubtitles(params, reporter); });
+    runner.Run([&](Reporter& reporter) {
+      captions::BurnSubtitles(captions::OpenSubtitleInputs(params), reporter);
+    });
   });
 }
 

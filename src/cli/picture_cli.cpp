@@ -1,14 +1,23 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "cli/subcommands.h"
 #include "commands/pictures/picture_video.h"
 #include "commands/pictures/resize_video.h"
-#include "formats/avi_reader.h"
 
 namespace aviedit::cli {
 namespace {
+
+using pictures::MakePictureVideo;
+using pictures::OpenPictureVideoInputs;
+using pictures::OpenResizeInputs;
+using pictures::PictureEffect;
+using pictures::PictureVideoParams;
+using pictures::ResizeInputs;
+using pictures::ResizeParams;
+using pictures::ResizeVideo;
 
 // One `picture KIND` subcommand: its picture(s), its own numbers, --seconds and -o.
 CLI::App* AddPictureKind(CLI::App& picture, CliRunner& runner, const std::string& name,
@@ -27,7 +36,8 @@ CLI::App* AddPictureKind(CLI::App& picture, CliRunner& runner, const std::string
       ->capture_default_str();
   kind->add_option("-o,--output", params->output, "The video to write")->capture_default_str();
   kind->callback([&runner, params] {
-    runner.Run([&](Reporter& reporter) { MakePictureVideo(*params, reporter); });
+    runner.Run(
+        [&](Reporter& reporter) { MakePictureVideo(OpenPictureVideoInputs(*params), reporter); });
   });
   return kind;
 }
@@ -77,17 +87,11 @@ void AddPictureCommands(CLI::App& app, CliRunner& runner) {
       ->capture_default_str();
   resize->callback([&runner, resize_params, width, height] {
     runner.Run([&](Reporter& reporter) {
-      ResizeParams params = *resize_params;
-      if (!*width || !*height) {
-        // What is not given stays as the video has it.
-        const AviReader video(params.video);
-        params.width = width->value_or(video.width());
-        params.height = height->value_or(video.height());
-      } else {
-        params.width = **width;
-        params.height = **height;
-      }
-      ResizeVideo(params, reporter);
+      ResizeInputs inputs = OpenResizeInputs(*resize_params);
+      // What is not given stays as the video has it.
+      inputs.params.width = width->value_or(inputs.video.width());
+      inputs.params.height = height->value_or(inputs.video.height());
+      ResizeVideo(std::move(inputs), reporter);
     });
   });
 }

@@ -39,7 +39,9 @@ void AddTransitionCommands(CLI::App& app, CliRunner& runner) {
   command->callback([&runner, params, kind, length] {
     params->kind = TransitionNames().at(*kind);
     params->length = length->value_or(transitions::DefaultTransitionLength(params->kind));
-    runner.Run([&](Reporter& reporter) { transitions::RunTransition(*params, reporter); });
+    runner.Run([&](Reporter& reporter) {
+      transitions::RunTransition(transitions::OpenTransitionInputs(*params), reporter);
+    });
   });
 }
 

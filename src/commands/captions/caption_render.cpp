@@ -7,20 +7,6 @@
 
 namespace aviedit::captions {
 
-void GrabCanvas(DrawingSurface& surface, FrameBuffer& buffer, int left, int top, int right,
-                int bottom) {
-  buffer = surface.ReadRect(left, top, right - left, bottom - top);
-}
-
-FrameBuffer CaptionThroughSurface(DrawingSurface& surface, const FrameBuffer& frame, int x, int y,
-                                  const std::string& text) {
-  surface.DrawPicture(0, kFrameTop, frame);
-  surface.DrawText(x, y, text);
-  FrameBuffer grabbed;
-  GrabCanvas(surface, grabbed, 0, kFrameTop, frame.width(), kFrameTop + frame.height());
-  return grabbed;
-}
-
 CaptionPainter::CaptionPainter(const Font& font)
     : chosen_font_(font), font_(ToQFont(font)), metrics_(font_) {}
 
@@ -63,7 +49,8 @@ void CaptionPainter::Draw(FrameBuffer& frame, std::int64_t x, std::int64_t y,
   QPainter painter(&picture_);
   painter.setRenderHint(QPainter::TextAntialiasing, false);
   painter.setFont(font_);
-  painter.setPen(QColor(chosen_font_.colour.red, chosen_font_.colour.green, chosen_font_.colour.blue));
+  painter.setPen(
+      QColor(chosen_font_.colour.red, chosen_font_.colour.green, chosen_font_.colour.blue));
   painter.drawText(static_cast<int>(x), static_cast<int>(y) + metrics_.ascent(), qtext_);
 }
 

@@ -13,31 +13,17 @@
 
 namespace aviedit::captions {
 
-// The surface row where a frame's top row stands: the caption commands' positions are
-// surface positions, frame row r at surface row r + 80.
-inline constexpr int kFrameTop = 80;
-
-// Reads the surface's rectangle from (left, top) to (right, bottom), right and bottom
-// excluded, into `buffer`: row 0 is the rectangle's top row.
-void GrabCanvas(DrawingSurface& surface, FrameBuffer& buffer, int left, int top, int right,
-                int bottom);
-
-// A frame with a caption made through a drawing surface: the frame drawn at (0, 80), the
-// text drawn over it at surface position (x, y) in the surface's font, and the frame's
-// rectangle read back. The surface must be at least W x (H + 80) pixels.
-FrameBuffer CaptionThroughSurface(DrawingSurface& surface, const FrameBuffer& frame, int x, int y,
-                                  const std::string& text);
-
-// Draws captions straight into frames, pixel for pixel as CaptionThroughSurface over an
-// ImageSurface makes them, touching only the pixels that the glyphs cover: the same font,
-// the same text drawing without antialiasing, and the frame's own memory as the picture.
+// Draws captions straight into frames, pixel for pixel as an ImageSurface makes them when the
+// frame is drawn on it, the text drawn over it and the frame read back, touching only the
+// pixels that the glyphs cover: the same font, the same text drawing without antialiasing,
+// and the frame's own memory as the picture.
 // Keeps the font for the whole run; one painter per thread.
 class CaptionPainter {
  public:
   explicit CaptionPainter(const Font& font);
 
   // The width and height the text takes, as the drawing surface measures it.
-  TextSize TextExtent(const std::string& text);
+  [[nodiscard]] TextSize TextExtent(const std::string& text);
   // Draws the text with its top-left corner at frame column x, frame row y; what falls
   // outside the frame is cut off.
   void Draw(FrameBuffer& frame, std::int64_t x, std::int64_t y, const std::string& text);

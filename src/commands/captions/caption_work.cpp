@@ -1,7 +1,11 @@
 #include "commands/captions/caption_work.h"
 
+#include <utility>
+
 #include "commands/captions/caption_render.h"
 #include "commands/captions/subtitle_file.h"
+#include "commands/core/dialog_inputs.h"
+#include "commands/core/frame_writing.h"
 #include "commands/core/opened_video.h"
 #include "commands/core/output_length.h"
 #include "formats/avi_reader.h"
@@ -41,23 +45,39 @@ void CheckFont(const Font& font) {
   }
 }
 
+// Opens the video to caption and refuses, in this order, a font size out of range, a video
+// that is not 24-bit or no longer holds the opened picture format, a length beyond its
+// frames, and an output over it.
+CaptionedVideo OpenCaptionedVideo(const std::string& path, const Font& font,
+                                  const std::optional<BitmapHeader>& expected, std::int64_t seconds,
+                                  const std::string& output) {
+  CheckFont(font);
+  AviReader video(path);
+  CheckVideo(video, expected);
+  const std::int32_t count = OutputFrames(seconds, video);
+  RefuseOutputOverInput(output, path);
+  const BitmapHeader header = expected.value_or(video.header());
+  return {std::move(video), header, count};
+}
+
 // Writes frames 0 .. count - 1 of the video, each passed through `caption` first, and
 // ends with "Kesz!". The frame buffer is made once and reused for every frame.
 template <typename Caption>
-void WriteCaptionedFrames(AviReader& video, const std::string& output, const BitmapHeader& header,
-                          std::int32_t count, Reporter& reporter, Caption&& caption) {
+void WriteCaptionedFrames(CaptionedVideo& captioned, const std::string& output, Reporter& reporter,
+                          Caption&& caption) {
+  AviReader& video = captioned.video;
   reporter.CheckStop();
-  reporter.SetProgress(0, count, 0);
-  AviWriter writer(output, header, count);
+  reporter.SetProgress(0, captioned.count, 0);
+  AviWriter writer(output, captioned.header, captioned.count);
   FrameBuffer frame(video.width(), video.height());
-  for (std::int32_t i = 0; i < count; ++i) {
-    reporter.CheckStop();
-    video.ReadFrame(i, frame);
-    caption(i, frame);
-    writer.WriteFrame(frame);
-    reporter.ShowPicture(0, kFrameTop, frame);
-    reporter.StepProgress(1);
-  }
+  WriteFrames(
+      writer, captioned.count, reporter,
+      [&](std::int32_t i) -> const FrameBuffer& {
+        video.ReadFrame(i, frame);
+        caption(i, frame);
+        return frame;
+      },
+      ShowFrames::kYes);
   writer.Finish();
   reporter.Done("Kesz!");
 }
@@ -69,40 +89,41 @@ CaptionPlace SubtitlePlace(int width, int height, TextSize extent) {
   return {width / 2 - extent.width / 2, static_cast<std::int64_t>(height) - 20 - extent.height};
 }
 
-void BurnCaption(const CaptionParams& params, Reporter& reporter) {
-  CheckFont(params.font);
-  AviReader video(params.video);
-  CheckVideo(video, params.expected_header);
-  const std::int32_t count = OutputFrames(params.seconds, video);
-  RefuseOutputOverInput(params.output, params.video);
+CaptionInputs OpenCaptionInputs(CaptionParams params) {
+  CaptionedVideo video = OpenCaptionedVideo(params.video, params.font, params.expected_header,
+                                            params.seconds, params.output);
+  return {std::move(params), std::move(video)};
+}
 
+SubtitleInputs OpenSubtitleInputs(SubtitleParams params) {
+  CaptionedVideo video = OpenCaptionedVideo(params.video, params.font, params.expected_header,
+                                            params.seconds, params.output);
+  RefuseOutputOverInput(params.output, params.subtitles);
+  SubtitleFile subtitles = SubtitleFile::Read(params.subtitles);
+  return {std::move(params), std::move(video), std::move(subtitles)};
+}
+
+void BurnCaption(CaptionInputs inputs, Reporter& reporter) {
+  const CaptionParams& params = inputs.params;
   CaptionPainter painter(params.font);
   const std::int64_t row = params.y - kFrameTop;
   WriteCaptionedFrames(
-      video, params.output, params.expected_header.value_or(video.header()), count, reporter,
+      inputs.video, params.output, reporter,
       [&](std::int32_t, FrameBuffer& frame) { painter.Draw(frame, params.x, row, params.text); });
 }
 
-void BurnSubtitles(const SubtitleParams& params, Reporter& reporter) {
-  CheckFont(params.font);
-  AviReader video(params.video);
-  CheckVideo(video, params.expected_header);
-  const std::int32_t count = OutputFrames(params.seconds, video);
-  RefuseOutputOverInput(params.output, params.video);
-  RefuseOutputOverInput(params.output, params.subtitles);
-  const SubtitleFile subtitles = SubtitleFile::Read(params.subtitles);
-
+void BurnSubtitles(SubtitleInputs inputs, Reporter& reporter) {
+  const SubtitleParams& params = inputs.params;
   CaptionPainter painter(params.font);
-  const int width = video.width();
-  const int height = video.height();
-  WriteCaptionedFrames(video, params.output, params.expected_header.value_or(video.header()), count,
-                       reporter, [&](std::int32_t i, FrameBuffer& frame) {
-                         const std::string& text = subtitles.SubtitleForFrame(i);
-                         if (text.empty()) return;
-                         const CaptionPlace place =
-                             SubtitlePlace(width, height, painter.TextExtent(text));
-                         painter.Draw(frame, place.x, place.y, text);
-                       });
+  const int width = inputs.video.video.width();
+  const int height = inputs.video.video.height();
+  WriteCaptionedFrames(
+      inputs.video, params.output, reporter, [&](std::int32_t i, FrameBuffer& frame) {
+        const std::string& text = inputs.subtitles.SubtitleForFrame(i);
+        if (text.empty()) return;
+        const CaptionPlace place = SubtitlePlace(width, height, painter.TextExtent(text));
+        painter.Draw(frame, place.x, place.y, text);
+      });
 }
 
 }  // namespace aviedit::captions

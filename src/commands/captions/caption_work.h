@@ -4,8 +4,10 @@
 #include <optional>
 #include <string>
 
-#include "drawing/drawing_surface.h"
+#include "commands/captions/subtitle_file.h"
 #include "commands/core/reporter.h"
+#include "drawing/drawing_surface.h"
+#include "formats/avi_reader.h"
 #include "formats/bitmap_header.h"
 
 namespace aviedit::captions {
@@ -37,12 +39,35 @@ struct SubtitleParams {
   std::optional<BitmapHeader> expected_header;
 };
 
+// The video a caption command reads, opened and checked: the header its output takes (the
+// opened video's, when the window has one) and the number of frames to write.
+struct CaptionedVideo {
+  AviReader video;
+  BitmapHeader header;
+  std::int32_t count = 0;
+};
+
+struct CaptionInputs {
+  CaptionParams params;
+  CaptionedVideo video;
+};
+
+struct SubtitleInputs {
+  SubtitleParams params;
+  CaptionedVideo video;
+  SubtitleFile subtitles;
+};
+
+// Open and check what a caption command reads. Refused before any output exists: a font
+// size below 1 or above 1000 points, a video that is not 24-bit, a length below 0 or beyond
+// the video's frames, an output over an input, a subtitle file that cannot be read.
+[[nodiscard]] CaptionInputs OpenCaptionInputs(CaptionParams params);
+[[nodiscard]] SubtitleInputs OpenSubtitleInputs(SubtitleParams params);
+
 // Write frames 0 .. seconds x 25 - 1 of the video with their captions to the output and
-// end with "Kesz!". Refused before any output exists: a video that is not 24-bit, a length
-// below 0 or beyond the video's frames, an output over an input, a subtitle file that
-// cannot be read, a font size below 1 or above 1000 points.
-void BurnCaption(const CaptionParams& params, Reporter& reporter);
-void BurnSubtitles(const SubtitleParams& params, Reporter& reporter);
+// end with "Kesz!".
+void BurnCaption(CaptionInputs inputs, Reporter& reporter);
+void BurnSubtitles(SubtitleInputs inputs, Reporter& reporter);
 
 // Where a subtitle caption of cx x cy pixels stands in a frame of width x height: centred
 // on the middle column, its bottom edge 20 rows above the frame's bottom edge.
@@ -50,6 +75,6 @@ struct CaptionPlace {
   std::int64_t x = 0;  // frame column of the text's top-left corner
   std::int64_t y = 0;  // frame row of the text's top-left corner
 };
-CaptionPlace SubtitlePlace(int width, int height, TextSize extent);
+[[nodiscard]] CaptionPlace SubtitlePlace(int width, int height, TextSize extent);
 
 }  // namespace aviedit::captions

@@ -1,26 +1,23 @@
 #include "commands/captions/captions_dialogs.h"
 
 #include "commands/captions/caption_work.h"
+#include "commands/core/dialog_inputs.h"
 #include "commands/core/number_parsing.h"
 
 namespace aviedit::captions {
 
 std::optional<Work> Egyfeliatfelillesztse1Click(WindowServices& services, AppState& state) {
-  if (!state.FrameLoaded) {
-    services.ShowMessage("Please open a file!");
-    return std::nullopt;
-  }
+  if (!VideoIsOpen(services, state)) return std::nullopt;
   CaptionParams params;
   params.font = services.RunFontDialog();
-  services.Canvas().SetFont(params.font);
   params.text = services.InputBox("Szoveg bekeres", "Szoveg bekeres", "");
   params.x = ParseInteger(services.InputBox("x bekerese", "x bekerese", ""));
   params.y = ParseInteger(services.InputBox("y bekerese", "y bekerese", ""));
   params.video = state.InputFileName;
   params.expected_header = state.CurrentHeader;
   params.output = services.EditText(EditField::kEdit5);
-  params.seconds = ParseInteger(services.EditText(EditField::kEdit3));
-  return Work([params](Reporter& reporter) { BurnCaption(params, reporter); });
+  params.seconds = EditNumber(services, EditField::kEdit3);
+  return Work([params](Reporter& reporter) { BurnCaption(OpenCaptionInputs(params), reporter); });
 }
 
 std::optional<Work> Subfilealillesztse1Click(WindowServices& services, AppState& state) {
@@ -33,12 +30,12 @@ std::optional<Work> Subfilealillesztse1Click(WindowServices& services, AppState&
   SubtitleParams params;
   params.subtitles = *subtitles;
   params.font = services.RunFontDialog();
-  services.Canvas().SetFont(params.font);
   params.video = state.InputFileName;
   params.expected_header = state.CurrentHeader;
   params.output = services.EditText(EditField::kEdit5);
-  params.seconds = ParseInteger(services.EditText(EditField::kEdit3));
-  return Work([params](Reporter& reporter) { BurnSubtitles(params, reporter); });
+  params.seconds = EditNumber(services, EditField::kEdit3);
+  return Work(
+      [params](Reporter& reporter) { BurnSubtitles(OpenSubtitleInputs(params), reporter); });
 }
 
 }  // namespace aviedit::captions

@@ -9,7 +9,9 @@ namespace aviedit::captions {
 
 // The dialog flows of the menu commands: each asks its inputs through the window services
 // and returns the file work to run, or nothing when it ended in its dialogs.
-std::optional<Work> Egyfeliatfelillesztse1Click(WindowServices& services, AppState& state);
-std::optional<Work> Subfilealillesztse1Click(WindowServices& services, AppState& state);
+[[nodiscard]] std::optional<Work> Egyfeliatfelillesztse1Click(WindowServices& services,
+                                                              AppState& state);
+[[nodiscard]] std::optional<Work> Subfilealillesztse1Click(WindowServices& services,
+                                                           AppState& state);
 
 }  // namespace aviedit::captions

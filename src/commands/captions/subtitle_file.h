@@ -35,30 +35,30 @@ class SubtitleFile {
  public:
   SubtitleFile() = default;
 
-  static SubtitleFile Parse(std::span<const std::uint8_t> bytes);
+  [[nodiscard]] static SubtitleFile Parse(std::span<const std::uint8_t> bytes);
   // Reads the whole file; a file that cannot be read throws its file error.
-  static SubtitleFile Read(const std::string& path);
+  [[nodiscard]] static SubtitleFile Read(const std::string& path);
 
-  const std::vector<SubtitleLine>& lines() const { return lines_; }
+  [[nodiscard]] const std::vector<SubtitleLine>& lines() const { return lines_; }
   // The caption of frame n, empty when no line covers it.
-  const std::string& SubtitleForFrame(std::int64_t n) const;
+  [[nodiscard]] const std::string& SubtitleForFrame(std::int64_t n) const;
 
  private:
   std::vector<SubtitleLine> lines_;
 };
 
 // The caption of frame n in the named file, read afresh.
-std::string SubtitleForFrame(std::int32_t n, const std::string& file_name);
+[[nodiscard]] std::string SubtitleForFrame(std::int32_t n, const std::string& file_name);
 
 // The value of a start or end field: leading blanks skipped, an optional "+" or "-", then
 // decimal digits, or hexadecimal digits behind "$", "x" or "0x"; the digits count up to
 // the first character that cannot continue the number, and a field without digits is 0.
 // Values beyond +-2^40 stop there, so that a field too large for any frame number still
 // compares as too large instead of wrapping round to a small number.
-std::int64_t SubtitleFieldValue(std::string_view field);
+[[nodiscard]] std::int64_t SubtitleFieldValue(std::string_view field);
 
 // The bytes as UTF-8: themselves when they are valid UTF-8, otherwise read as Windows-1250
 // (its five unassigned bytes become U+FFFD).
-std::string SubtitleTextToUtf8(std::string_view bytes);
+[[nodiscard]] std::string SubtitleTextToUtf8(std::string_view bytes);
 
 }  // namespace aviedit::captions

@@ -1,5 +1,6 @@
 #include "commands/effects/frame_effects.h"
 
+#include "commands/core/blur_radius.h"
 #include "commands/core/opened_video.h"
 #include "formats/avi_reader.h"
 #include "formats/errors.h"
@@ -12,9 +13,7 @@ namespace {
 constexpr std::int32_t kEdgeThreshold = 30;
 
 void CheckParams(const FrameEffectParams& params) {
-  if (params.effect == FrameEffect::kBlur && params.radius < 0) {
-    throw Error("The blur radius cannot be negative: " + std::to_string(params.radius));
-  }
+  if (params.effect == FrameEffect::kBlur) RefuseNegativeBlurRadius(params.radius);
 }
 
 // Everything that could stop the work halfway is checked here, before any frame changes:

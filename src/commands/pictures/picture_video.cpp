@@ -4,18 +4,21 @@
 #include <cstdlib>
 #include <limits>
 #include <optional>
+#include <stdexcept>
+#include <utility>
 
+#include "commands/core/blur_radius.h"
+#include "commands/core/frame_writing.h"
 #include "commands/core/output_length.h"
 #include "formats/avi_reader.h"
 #include "formats/avi_writer.h"
-#include "formats/bmp_picture.h"
 #include "formats/errors.h"
 #include "formats/output_file.h"
 #include "kernels/angles.h"
 #include "kernels/kernels.h"
 #include "kernels/round_half_even.h"
 
-namespace aviedit {
+namespace aviedit::pictures {
 namespace {
 
 std::int32_t ClampToInt32(std::int64_t value) {
@@ -23,11 +26,39 @@ std::int32_t ClampToInt32(std::int64_t value) {
       value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
-void CheckParams(const PictureVideoParams& params) {
-  OutputLengthFrames(params.seconds);  // refuses a negative length before any file is read
-  if (params.effect == PictureEffect::kBlur && params.radius < 0) {
-    throw Error("The blur radius cannot be negative: " + std::to_string(params.radius));
+// What every frame of the video is made with, beside the picture(s).
+struct FrameSetup {
+  std::int32_t frames = 0;  // the video's length
+  std::int32_t cx = 0;      // the rotation's centre
+  std::int32_t cy = 0;
+  std::int64_t edge_range = 0;  // how far the edge threshold rises
+};
+
+// Frame i (0 .. frames - 1) of the video: one kernel call on the picture(s).
+FrameBuffer PictureFrame(const PictureVideoInputs& inputs, const FrameSetup& setup,
+                         std::int32_t i) {
+  const PictureVideoParams& params = inputs.params;
+  const std::int32_t frames = setup.frames;
+  const FrameBuffer& picture = inputs.first.pixels;
+  const BitmapHeader& header = inputs.first.header;
+  const std::int32_t k = i + 1;
+  switch (params.effect) {
+    case PictureEffect::kBlend:
+      return BlendFrames(picture, inputs.second->pixels, header, frames, i);
+    case PictureEffect::kHue:
+      return HueFrame(picture, header, frames, k, params.amount);
+    case PictureEffect::kEdges:
+      return EdgeFrame(picture, header,
+                       ClampToInt32(params.start + Ramp(setup.edge_range, frames, k)));
+    case PictureEffect::kGray:
+      return GrayFrame(picture, header, k);
+    case PictureEffect::kRotate:
+      return RotateFrame(picture, header, setup.cx, setup.cy,
+                         PictureRotationAngle(params.turns, frames, k));
+    case PictureEffect::kBlur:
+      return LinearFilterFrame(picture, header, ClampToInt32(Ramp(params.radius, frames, k)));
   }
+  throw std::logic_error("Internal error: a picture effect without a kernel");
 }
 
 }  // namespace
@@ -43,13 +74,15 @@ double PictureRotationAngle(std::int32_t turns, std::int64_t frames, std::int64_
   return DegreesToRadians(turned);
 }
 
-void MakePictureVideo(const PictureVideoParams& params, Reporter& reporter) {
-  CheckParams(params);
+PictureVideoInputs OpenPictureVideoInputs(PictureVideoParams params) {
+  // A negative length is refused before any file is read.
+  const std::int64_t frames = OutputLengthFrames(params.seconds);
+  if (params.effect == PictureEffect::kBlur) RefuseNegativeBlurRadius(params.radius);
   const bool blend = params.effect == PictureEffect::kBlend;
   RefuseOutputOverInput(params.output, params.picture);
   if (blend) RefuseOutputOverInput(params.output, params.second_picture);
 
-  const BmpPicture first = ReadBmpPicture(params.picture);
+  BmpPicture first = ReadBmpPicture(params.picture);
   std::optional<BmpPicture> second;
   if (blend) {
     second = ReadBmpPicture(params.second_picture);
@@ -57,54 +90,29 @@ void MakePictureVideo(const PictureVideoParams& params, Reporter& reporter) {
       throw Error("Hiba: A ket kepfile nem osszerakhato!");
     }
   }
-
-  const BitmapHeader& header = first.header;
-  const std::int32_t width = header.biWidth;
-  const std::int32_t height = header.biHeight;
-  const std::int64_t frames = OutputLengthFrames(params.seconds);
-  CheckVideoFits(frames, width, height);
-  const auto n = static_cast<std::int32_t>(frames);
-
-  // The rotation's centre: half the sides, rounded halves to even.
-  const auto cx = static_cast<std::int32_t>(RoundHalfEven(static_cast<long double>(width) / 2));
-  const auto cy = static_cast<std::int32_t>(RoundHalfEven(static_cast<long double>(height) / 2));
-  const std::int64_t edge_range = std::llabs(std::int64_t{params.start} - std::int64_t{params.end});
-
-  // The fade writes the second picture's header; both pictures have the same size.
-  AviWriter writer(params.output, blend ? second->header : header, n);
-  reporter.SetProgress(0, n, 1);
-  const FrameBuffer& picture = first.pixels;
-  for (std::int32_t i = 0; i < n; ++i) {
-    reporter.CheckStop();
-    const std::int32_t k = i + 1;
-    FrameBuffer result;
-    switch (params.effect) {
-      case PictureEffect::kBlend:
-        result = BlendFrames(picture, second->pixels, header, n, i);
-        break;
-      case PictureEffect::kHue:
-        result = HueFrame(picture, header, n, k, params.amount);
-        break;
-      case PictureEffect::kEdges:
-        // The threshold rises from start by up to the range, whichever end is larger.
-        result = EdgeFrame(picture, header, ClampToInt32(params.start + Ramp(edge_range, n, k)));
-        break;
-      case PictureEffect::kGray:
-        result = GrayFrame(picture, header, k);
-        break;
-      case PictureEffect::kRotate:
-        result = RotateFrame(picture, header, cx, cy, PictureRotationAngle(params.turns, n, k));
-        break;
-      case PictureEffect::kBlur:
-        result = LinearFilterFrame(picture, header, ClampToInt32(Ramp(params.radius, n, k)));
-        break;
-    }
-    writer.WriteFrame(result);
-    reporter.StepProgress(1);
-  }
-  reporter.CheckStop();
-  writer.Finish();
-  reporter.Done("Kesz");
+  CheckVideoFits(frames, first.header.biWidth, first.header.biHeight);
+  return {std::move(params), std::move(first), std::move(second),
+          static_cast<std::int32_t>(frames)};
 }
 
-}  // namespace aviedit
+void MakePictureVideo(PictureVideoInputs inputs, Reporter& reporter) {
+  const PictureVideoParams& params = inputs.params;
+  const BitmapHeader& header = inputs.first.header;
+  FrameSetup setup;
+  setup.frames = inputs.frames;
+  // The rotation's centre: half the sides, rounded halves to even.
+  setup.cx = static_cast<std::int32_t>(RoundHalfEven(static_cast<long double>(header.biWidth) / 2));
+  setup.cy =
+      static_cast<std::int32_t>(RoundHalfEven(static_cast<long double>(header.biHeight) / 2));
+  // The threshold rises from start by up to the range, whichever end is larger.
+  setup.edge_range = std::llabs(std::int64_t{params.start} - std::int64_t{params.end});
+  const std::int32_t n = setup.frames;
+
+  // The fade writes the second picture's header; both pictures have the same size.
+  AviWriter writer(params.output, inputs.second ? inputs.second->header : header, n);
+  reporter.SetProgress(0, n, 1);
+  WriteFrames(writer, n, reporter, [&](std::int32_t i) { return PictureFrame(inputs, setup, i); });
+  FinishVideo(writer, reporter, "Kesz");
+}
+
+}  // namespace aviedit::pictures

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "commands/core/reporter.h"
+#include "formats/bmp_picture.h"
 
-namespace aviedit {
+namespace aviedit::pictures {
 
 // Which kernel builds up over the frames of a video made from pictures.
 enum class PictureEffect {
@@ -33,15 +35,27 @@ struct PictureVideoParams {
 // The value a parameter p has reached at frame k (1 .. frames) of a ramp over `frames`
 // frames: p / (frames + 1) first, then times k, in extended precision, rounded halves to
 // even. It never quite reaches p: with 125 frames ramp 100 ends at 99.
-std::int64_t Ramp(std::int64_t p, std::int64_t frames, std::int64_t k);
+[[nodiscard]] std::int64_t Ramp(std::int64_t p, std::int64_t frames, std::int64_t k);
 
 // The rotation of frame k of the turning picture, in radians (negative: counter-clockwise
 // on screen): ramp(360, k) whole degrees times the number of turns.
-double PictureRotationAngle(std::int32_t turns, std::int64_t frames, std::int64_t k);
+[[nodiscard]] double PictureRotationAngle(std::int32_t turns, std::int64_t frames, std::int64_t k);
+
+// The picture(s) of a video to make, read and checked.
+struct PictureVideoInputs {
+  PictureVideoParams params;
+  BmpPicture first;                  // the picture (for the blend: the first one)
+  std::optional<BmpPicture> second;  // the blend's second picture
+  std::int32_t frames = 0;           // seconds x 25
+};
+
+// Reads the picture(s) the video is made from. Refuses a negative length or radius, an
+// output over a picture, pictures that do not fit together and a video too large to write,
+// before anything is written.
+[[nodiscard]] PictureVideoInputs OpenPictureVideoInputs(PictureVideoParams params);
 
 // Writes seconds x 25 frames made from the picture(s), each one kernel call, to
-// params.output, and ends with "Kesz". Refuses a negative length or radius and pictures
-// that do not fit together before anything is written.
-void MakePictureVideo(const PictureVideoParams& params, Reporter& reporter);
+// params.output, and ends with "Kesz".
+void MakePictureVideo(PictureVideoInputs inputs, Reporter& reporter);
 
-}  // namespace aviedit
+}  // namespace aviedit::pictures

@@ -3,31 +3,29 @@
 #include <string>
 #include <utility>
 
-#include "commands/core/number_parsing.h"
+#include "commands/core/dialog_inputs.h"
 #include "commands/pictures/picture_video.h"
 #include "commands/pictures/resize_video.h"
-#include "formats/avi_reader.h"
 
 namespace aviedit::pictures {
 namespace {
 
-std::int32_t AskNumber(WindowServices& services, const std::string& title,
-                       const std::string& prompt, const std::string& default_text) {
-  return ParseInteger(services.InputBox(title, prompt, default_text));
-}
-
 // The length in seconds that Edit3 ("Output length") holds.
-std::int32_t OutputSeconds(WindowServices& services) {
-  return ParseInteger(services.EditText(EditField::kEdit3));
+std::int32_t OutputSeconds(const WindowServices& services) {
+  return EditNumber(services, EditField::kEdit3);
 }
 
 Work PictureWork(PictureVideoParams params) {
-  return [params = std::move(params)](Reporter& reporter) { MakePictureVideo(params, reporter); };
+  return [params = std::move(params)](Reporter& reporter) {
+    MakePictureVideo(OpenPictureVideoInputs(params), reporter);
+  };
 }
 
-// Asks for the picture, then Edit3: the start every one-picture command shares.
-std::optional<PictureVideoParams> AskPictureAndLength(WindowServices& services,
-                                                      const AppState& state, PictureEffect effect) {
+// The flow every one-picture command shares: the picture, then Edit3, then the boxes that
+// `ask_more` asks for the command's own numbers.
+template <typename AskMore>
+std::optional<Work> OnePictureFlow(WindowServices& services, const AppState& state,
+                                   PictureEffect effect, AskMore&& ask_more) {
   const std::optional<std::string> picture = services.RunOpenDialog();
   if (!picture) return std::nullopt;
   PictureVideoParams params;
@@ -35,7 +33,8 @@ std::optional<PictureVideoParams> AskPictureAndLength(WindowServices& services,
   params.picture = *picture;
   params.output = state.OutputFileName;
   params.seconds = OutputSeconds(services);
-  return params;
+  ask_more(params);
+  return PictureWork(std::move(params));
 }
 
 }  // namespace
@@ -55,66 +54,55 @@ std::optional<Work> Blend2pictures1Click(WindowServices& services, AppState& sta
 }
 
 std::optional<Work> Addhue1Click(WindowServices& services, AppState& state) {
-  std::optional<PictureVideoParams> params =
-      AskPictureAndLength(services, state, PictureEffect::kHue);
-  if (!params) return std::nullopt;
-  params->amount =
-      AskNumber(services, "Hue megadasa", "Kérem írja be mennyi fényt adjak hozzá: ", "0");
-  return PictureWork(std::move(*params));
+  return OnePictureFlow(services, state, PictureEffect::kHue, [&](PictureVideoParams& params) {
+    params.amount =
+        AskNumber(services, "Hue megadasa", "Kérem írja be mennyi fényt adjak hozzá: ", "0");
+  });
 }
 
 std::optional<Work> Sharpe1Click(WindowServices& services, AppState& state) {
-  std::optional<PictureVideoParams> params =
-      AskPictureAndLength(services, state, PictureEffect::kEdges);
-  if (!params) return std::nullopt;
-  params->start =
-      AskNumber(services, "Adja meg az elteres elejet: ", "Adja meg az elteres elejet: ", "15");
-  params->end = AskNumber(services, "Adja meg az elteres veget: ", "Adja meg az veget: ", "40");
-  return PictureWork(std::move(*params));
+  return OnePictureFlow(services, state, PictureEffect::kEdges, [&](PictureVideoParams& params) {
+    params.start =
+        AskNumber(services, "Adja meg az elteres elejet: ", "Adja meg az elteres elejet: ", "15");
+    params.end = AskNumber(services, "Adja meg az elteres veget: ", "Adja meg az veget: ", "40");
+  });
 }
 
 std::optional<Work> Graypicture1Click(WindowServices& services, AppState& state) {
-  std::optional<PictureVideoParams> params =
-      AskPictureAndLength(services, state, PictureEffect::kGray);
-  if (!params) return std::nullopt;
-  return PictureWork(std::move(*params));
+  return OnePictureFlow(services, state, PictureEffect::kGray, [](PictureVideoParams&) {});
 }
 
 std::optional<Work> RotatePicture1Click(WindowServices& services, AppState& state) {
   // The number of turns is asked before the picture.
   const std::int32_t turns = AskNumber(services, "Korok szama: ", "Korok szama", "5");
-  std::optional<PictureVideoParams> params =
-      AskPictureAndLength(services, state, PictureEffect::kRotate);
-  if (!params) return std::nullopt;
-  params->turns = turns;
-  return PictureWork(std::move(*params));
+  return OnePictureFlow(services, state, PictureEffect::kRotate,
+                        [turns](PictureVideoParams& params) { params.turns = turns; });
 }
 
 std::optional<Work> LinearFiltering1Click(WindowServices& services, AppState& state) {
-  std::optional<PictureVideoParams> params =
-      AskPictureAndLength(services, state, PictureEffect::kBlur);
-  if (!params) return std::nullopt;
-  params->radius = AskNumber(services, "Sugar megadasa: ", "Kerem adjon meg egy sugarat", "5");
-  return PictureWork(std::move(*params));
+  return OnePictureFlow(services, state, PictureEffect::kBlur, [&](PictureVideoParams& params) {
+    params.radius = AskNumber(services, "Sugar megadasa: ", "Kerem adjon meg egy sugarat", "5");
+  });
 }
 
 std::optional<Work> Resizing1Click(WindowServices& services, AppState& state) {
   // The opened video's size is what the boxes offer.
-  const AviReader video(state.InputFileName);
-  video.RequireTrueColour();
-  const std::string old_width = std::to_string(video.width());
-  const std::string old_height = std::to_string(video.height());
-
   ResizeParams params;
   params.video = state.InputFileName;
   params.output = state.OutputFileName;
+  ResizeInputs inputs = OpenResizeInputs(std::move(params));
+  const std::string old_width = std::to_string(inputs.video.width());
+  const std::string old_height = std::to_string(inputs.video.height());
+
   // The width box comes back until the width is a multiple of 4 (0 and negative multiples
   // pass; the work refuses them).
   do {
-    params.width = AskNumber(services, "Szelesseg: ", "Szelesseg", old_width);
-  } while (params.width % 4 != 0);
-  params.height = AskNumber(services, "Magassag: ", "Magassag", old_height);
-  return [params = std::move(params)](Reporter& reporter) { ResizeVideo(params, reporter); };
+    inputs.params.width = AskNumber(services, "Szelesseg: ", "Szelesseg", old_width);
+  } while (inputs.params.width % 4 != 0);
+  inputs.params.height = AskNumber(services, "Magassag: ", "Magassag", old_height);
+  return Work([inputs = std::move(inputs)](Reporter& reporter) mutable {
+    ResizeVideo(std::move(inputs), reporter);
+  });
 }
 
 }  // namespace aviedit::pictures

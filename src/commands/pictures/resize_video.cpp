@@ -1,12 +1,20 @@
 #include "commands/pictures/resize_video.h"
 
-#include "formats/avi_reader.h"
+#include <utility>
+
+#include "commands/core/frame_writing.h"
 #include "formats/avi_writer.h"
 #include "formats/errors.h"
 #include "formats/output_file.h"
 #include "kernels/kernels.h"
 
-namespace aviedit {
+namespace aviedit::pictures {
+
+ResizeInputs OpenResizeInputs(ResizeParams params) {
+  AviReader video(params.video);
+  video.RequireTrueColour();
+  return {std::move(params), std::move(video)};
+}
 
 BitmapHeader ResizedHeader(const BitmapHeader& source, std::int32_t width, std::int32_t height) {
   BitmapHeader h = source;
@@ -18,33 +26,28 @@ BitmapHeader ResizedHeader(const BitmapHeader& source, std::int32_t width, std::
   return h;
 }
 
-void ResizeVideo(const ResizeParams& params, Reporter& reporter) {
+void ResizeVideo(ResizeInputs inputs, Reporter& reporter) {
+  const ResizeParams& params = inputs.params;
   if (params.width % 4 != 0) {
     throw Error("The new width must be a multiple of 4: " + std::to_string(params.width));
   }
   CheckPictureSize(params.width, params.height, "the new size");
-  AviReader input(params.video);
-  input.RequireTrueColour();
   RefuseOutputOverInput(params.output, params.video);
 
+  AviReader& input = inputs.video;
   const int count = input.frame_count();
-  const BitmapHeader output_header = ResizedHeader(input.header(), params.width, params.height);
   CheckVideoFits(count, params.width, params.height);
-  AviWriter writer(params.output, output_header, count);
+  AviWriter writer(params.output, ResizedHeader(input.header(), params.width, params.height),
+                   count);
   reporter.SetProgress(0, count, 1);
   FrameBuffer frame(input.width(), input.height());
-  BitmapHeader scaled_header;
-  for (int k = 0; k < count; ++k) {
-    reporter.CheckStop();
+  // The kernel also gives the scaled picture's header, which the writer already holds.
+  BitmapHeader unused_header;
+  WriteFrames(writer, count, reporter, [&](std::int32_t k) {
     input.ReadFrame(k, frame);
-    const FrameBuffer result =
-        ResizeFrame(frame, input.header(), params.width, params.height, scaled_header);
-    writer.WriteFrame(result);
-    reporter.StepProgress(1);
-  }
-  reporter.CheckStop();
-  writer.Finish();
-  reporter.Done("Kesz");
+    return ResizeFrame(frame, input.header(), params.width, params.height, unused_header);
+  });
+  FinishVideo(writer, reporter, "Kesz");
 }
 
-}  // namespace aviedit
+}  // namespace aviedit::pictures

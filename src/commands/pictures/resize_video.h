@@ -4,9 +4,10 @@
 #include <string>
 
 #include "commands/core/reporter.h"
+#include "formats/avi_reader.h"
 #include "formats/bitmap_header.h"
 
-namespace aviedit {
+namespace aviedit::pictures {
 
 struct ResizeParams {
   std::string video;
@@ -15,13 +16,23 @@ struct ResizeParams {
   std::string output = "output.avi";
 };
 
+// The video to resize, opened and checked; its size is what the new size defaults to.
+struct ResizeInputs {
+  ResizeParams params;
+  AviReader video;
+};
+
+// Opens the video to resize; refuses one that is not uncompressed 24-bit.
+[[nodiscard]] ResizeInputs OpenResizeInputs(ResizeParams params);
+
 // The header of a picture scaled to width x height: the source's, with the sizes of rows
 // of width x 3 bytes.
-BitmapHeader ResizedHeader(const BitmapHeader& source, std::int32_t width, std::int32_t height);
+[[nodiscard]] BitmapHeader ResizedHeader(const BitmapHeader& source, std::int32_t width,
+                                         std::int32_t height);
 
 // Writes a copy of the video with every frame of its index scaled to the new size, and ends
-// with "Kesz". Refuses a width that is not a multiple of 4 and a side below 1 or beyond the
-// largest picture before anything is written.
-void ResizeVideo(const ResizeParams& params, Reporter& reporter);
+// with "Kesz". Refuses a width that is not a multiple of 4, a side below 1 or beyond the
+// largest picture and an output over the video before anything is written.
+void ResizeVideo(ResizeInputs inputs, Reporter& reporter);
 
-}  // namespace aviedit
+}  // namespace aviedit::pictures

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
 #include <utility>
 
 #include "formats/errors.h"
@@ -207,7 +208,8 @@ class WipeRule {
 };
 
 void RequireLength(int length) {
-  if (length < 1) throw Error("Internal error: a transition rule needs at least one frame");
+  if (length < 1)
+    throw std::logic_error("Internal error: a transition rule needs at least one frame");
 }
 
 }  // namespace
@@ -257,14 +259,7 @@ MaskRule MakeMaskRule(TransitionKind kind, int width, int height, int length) {
     case TransitionKind::kBlend:
       break;
   }
-  throw Error("Internal error: the cross-fade has no transition mask");
-}
-
-TransitionMask MaskAfterFrame(TransitionKind kind, int width, int height, int length, int k) {
-  TransitionMask mask(width, height);
-  MaskRule rule = MakeMaskRule(kind, width, height, length);
-  for (int i = 0; i <= k; ++i) rule(mask, i);
-  return mask;
+  throw std::logic_error("Internal error: the cross-fade has no transition mask");
 }
 
 }  // namespace aviedit::transitions

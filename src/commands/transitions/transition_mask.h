@@ -24,21 +24,23 @@ class TransitionMask {
  public:
   TransitionMask(int width, int height);
 
-  int width() const { return width_; }
-  int height() const { return height_; }
-  bool switched(int x, int y) const { return row(y)[3 * static_cast<std::size_t>(x)] != 0; }
+  [[nodiscard]] int width() const { return width_; }
+  [[nodiscard]] int height() const { return height_; }
+  [[nodiscard]] bool switched(int x, int y) const {
+    return row(y)[3 * static_cast<std::size_t>(x)] != 0;
+  }
   // Switches pixel (x, y) to the second picture.
   void Switch(int x, int y);
   // Switches pixels first .. last (both included) of row y to the second picture; the
   // part of the run outside the picture is left alone.
   void SwitchRun(std::int64_t first, std::int64_t last, int y);
   // The selector bytes of row y, width * 3 of them.
-  const std::uint8_t* row(int y) const {
+  [[nodiscard]] const std::uint8_t* row(int y) const {
     return bytes_.data() + static_cast<std::size_t>(y) * stride();
   }
-  std::size_t stride() const { return static_cast<std::size_t>(width_) * 3; }
+  [[nodiscard]] std::size_t stride() const { return static_cast<std::size_t>(width_) * 3; }
   // The number of switched pixels (counted over the picture; for tests and checks).
-  std::int64_t CountSwitched() const;
+  [[nodiscard]] std::int64_t CountSwitched() const;
 
  private:
   std::uint8_t* mutable_row(int y) {
@@ -51,7 +53,7 @@ class TransitionMask {
 };
 
 // tan x as sin x over cos x, both in extended precision, the quotient held as a double.
-double Tan(double x);
+[[nodiscard]] double Tan(double x);
 
 // The process-wide generator that only the random dissolve draws from. Its seed is 0 when
 // the program starts, so every program run draws the same sequence; a second dissolve in
@@ -59,7 +61,7 @@ double Tan(double x);
 //
 // A draw below n: seed := seed * 134775813 + 1 (mod 2^32), then the upper 32 bits of the
 // 64-bit product seed * n.
-std::uint32_t DrawRandomBelow(std::uint32_t n);
+[[nodiscard]] std::uint32_t DrawRandomBelow(std::uint32_t n);
 // Puts the generator back to its state at program start. Only tests call it.
 void ResetRandomGenerator();
 
@@ -68,15 +70,12 @@ void ResetRandomGenerator();
 // height and a transition of `length` frames (at least 1); a rule may keep state from frame
 // to frame.
 using MaskRule = std::function<void(TransitionMask& mask, int k)>;
-MaskRule MakeMaskRule(TransitionKind kind, int width, int height, int length);
-
-// The mask a masked transition of `length` frames shows in its transition frame k, applied
-// from a fresh mask (the dissolve draws from the process-wide generator).
-TransitionMask MaskAfterFrame(TransitionKind kind, int width, int height, int length, int k);
+[[nodiscard]] MaskRule MakeMaskRule(TransitionKind kind, int width, int height, int length);
 
 // The per-run constants of the rules, for the tests and the messages.
-std::int64_t DissolveCount(int width, int height, int length);      // R: R + 1 pixels a frame
-std::int64_t DiscStep(int width, int height, int length);           // the radius step
-std::int64_t WipeStep(TransitionKind kind, int width, int length);  // the band step
+[[nodiscard]] std::int64_t DissolveCount(int width, int height,
+                                         int length);                    // R: R + 1 pixels a frame
+[[nodiscard]] std::int64_t DiscStep(int width, int height, int length);  // the radius step
+[[nodiscard]] std::int64_t WipeStep(TransitionKind kind, int width, int length);  // the band step
 
 }  // namespace aviedit::transitions

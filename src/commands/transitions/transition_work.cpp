@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
+#include "commands/core/frame_writing.h"
 #include "formats/errors.h"
 #include "formats/output_file.h"
 #include "kernels/kernels.h"
@@ -34,14 +36,11 @@ int DefaultTransitionLength(TransitionKind kind) {
   return kind == TransitionKind::kCircle ? 25 : 75;
 }
 
-void CopyFrames(AviReader& input, AviWriter& output, int first, std::int64_t last,
-                std::span<std::uint8_t> buffer, Reporter& reporter) {
-  for (std::int64_t i = 0; i <= last; ++i) {
-    reporter.CheckStop();
-    input.ReadFrameBottomUp(static_cast<int>(first + i), buffer);
-    output.WriteStoredFrame(buffer);
-    reporter.StepProgress(1);
-  }
+TransitionInputs OpenTransitionInputs(TransitionParams params) {
+  AviReader first(params.first);
+  AviReader second(params.second);
+  CheckInputs(params, first, second);
+  return {std::move(params), std::move(first), std::move(second)};
 }
 
 void WriteMaskedFrame(AviWriter& output, const FrameBuffer& first, const FrameBuffer& second,
@@ -62,10 +61,10 @@ void WriteMaskedFrame(AviWriter& output, const FrameBuffer& first, const FrameBu
   output.WriteFrame(scratch);
 }
 
-void RunTransition(const TransitionParams& params, Reporter& reporter) {
-  AviReader first(params.first);
-  AviReader second(params.second);
-  CheckInputs(params, first, second);
+void RunTransition(TransitionInputs inputs, Reporter& reporter) {
+  const TransitionParams& params = inputs.params;
+  AviReader& first = inputs.first;
+  AviReader& second = inputs.second;
 
   const int n1 = first.frame_count();
   const int n2 = second.frame_count();
@@ -80,7 +79,7 @@ void RunTransition(const TransitionParams& params, Reporter& reporter) {
   reporter.SetProgress(0, static_cast<int>(total), 0);
   std::vector<std::uint8_t> stored(output.frame_bytes());
 
-  CopyFrames(first, output, 0, std::int64_t{n1} - t - 1, stored, reporter);
+  CopyStoredFrames(first, 0, n1 - t, output, stored, reporter);
 
   if (t > 0) {
     FrameBuffer a(w, h);
@@ -109,7 +108,7 @@ void RunTransition(const TransitionParams& params, Reporter& reporter) {
     }
   }
 
-  CopyFrames(second, output, t, std::int64_t{n2} - t - 1, stored, reporter);
+  CopyStoredFrames(second, t, n2 - t, output, stored, reporter);
   reporter.CheckStop();
   output.Finish();
   reporter.Done("Kesz");

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <string>
 
 #include "commands/core/reporter.h"
@@ -22,22 +21,26 @@ struct TransitionParams {
   std::int64_t length = 75;
 };
 
+// The two videos of a transition, opened and checked.
+struct TransitionInputs {
+  TransitionParams params;
+  AviReader first;
+  AviReader second;
+};
+
 // The length the "Attunesi ido" box offers: 25 frames for "Circle", 75 for the others.
-int DefaultTransitionLength(TransitionKind kind);
+[[nodiscard]] int DefaultTransitionLength(TransitionKind kind);
+
+// Opens both videos and refuses, before any output exists, videos of different picture
+// formats, videos that are not uncompressed 24-bit, an output that is one of the inputs,
+// and a length below 0 or beyond either video.
+[[nodiscard]] TransitionInputs OpenTransitionInputs(TransitionParams params);
 
 // Writes the output of N1 + N2 - T frames: the first video's frames 0 .. N1 - T - 1
 // unchanged, transition frame k (k = 0 .. T - 1) made from the first video's frame
 // N1 - T + k and the second video's frame k, then the second video's frames T .. N2 - 1
-// unchanged. Refuses, before any output exists, videos of different picture formats,
-// videos that are not uncompressed 24-bit, an output that is one of the inputs, and a
-// length below 0 or beyond either video. Ends with "Kesz".
-void RunTransition(const TransitionParams& params, Reporter& reporter);
-
-// Copies the input's frames first .. first + last (last + 1 frames; nothing when last is
-// negative) to the output as they are stored, stepping the progress once a frame.
-// `buffer` holds one stored frame of the output.
-void CopyFrames(AviReader& input, AviWriter& output, int first, std::int64_t last,
-                std::span<std::uint8_t> buffer, Reporter& reporter);
+// unchanged. Ends with "Kesz".
+void RunTransition(TransitionInputs inputs, Reporter& reporter);
 
 // Writes one output frame whose every pixel comes from the first or the second picture as
 // the mask says. `scratch` is a picture of the same size that the frame is put together in.

@@ -6,10 +6,7 @@
 #include "commands/transitions/transition_work.h"
 
 namespace aviedit::transitions {
-namespace {
 
-// The flow every transition shares: the opened video, a second video from the open
-// dialog, then the transition length from "Attunesi ido".
 std::optional<Work> TransitionFlow(WindowServices& services, const AppState& state,
                                    TransitionKind kind) {
   if (!state.FrameLoaded) {
@@ -26,33 +23,8 @@ std::optional<Work> TransitionFlow(WindowServices& services, const AppState& sta
   params.second = *second;
   params.output = state.OutputFileName;
   params.length = ParseInteger(text);
-  return Work([params](Reporter& reporter) { RunTransition(params, reporter); });
-}
-
-}  // namespace
-
-std::optional<Work> Blending1Click(WindowServices& services, AppState& state) {
-  return TransitionFlow(services, state, TransitionKind::kBlend);
-}
-
-std::optional<Work> Kocksods1Click(WindowServices& services, AppState& state) {
-  return TransitionFlow(services, state, TransitionKind::kCircle);
-}
-
-std::optional<Work> Veletlen1Click(WindowServices& services, AppState& state) {
-  return TransitionFlow(services, state, TransitionKind::kDissolve);
-}
-
-std::optional<Work> Sztnyils1Click(WindowServices& services, AppState& state) {
-  return TransitionFlow(services, state, TransitionKind::kWipe);
-}
-
-std::optional<Work> Kzprl1Click(WindowServices& services, AppState& state) {
-  return TransitionFlow(services, state, TransitionKind::kWipeSides);
-}
-
-std::optional<Work> Circle21Click(WindowServices& services, AppState& state) {
-  return TransitionFlow(services, state, TransitionKind::kDisc);
+  return Work(
+      [params](Reporter& reporter) { RunTransition(OpenTransitionInputs(params), reporter); });
 }
 
 }  // namespace aviedit::transitions

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "caption_support.h"
+#include "commands/core/dialog_inputs.h"
 #include "drawing/image_surface.h"
 #include "support/fixtures.h"
 

@@ -1,5 +1,6 @@
 #include "commands/captions/caption_work.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -58,17 +59,19 @@ TEST(BurnCaption, WritesEveryFrameWithTheCaption) {
   params.seconds = 1;
   params.font.colour = {255, 40, 0};
   RecordingReporter reporter;
-  BurnCaption(params, reporter);
+  BurnCaption(OpenCaptionInputs(params), reporter);
   EXPECT_EQ(reporter.messages(), "Kesz!");
   EXPECT_EQ(reporter.maximum(), 25);
   EXPECT_EQ(reporter.position(), 25);
 
-  const std::vector<FrameBuffer> frames = ReadFrames(params.output);
+  const std::vector<FrameBuffer> frames = ReadAllFrames(params.output);
   ASSERT_EQ(frames.size(), 25u);
   for (int i = 0; i < 25; ++i) {
     const FrameBuffer input = PatternFrame(62, 30, i);
-    ASSERT_EQ(frames[i], PlainCaption(input, params.font, 10, 90, params.text)) << "frame " << i;
-    ASSERT_FALSE(frames[i] == input);
+    ASSERT_EQ(frames[static_cast<std::size_t>(i)],
+              PlainCaption(input, params.font, 10, 90, params.text))
+        << "frame " << i;
+    ASSERT_FALSE(frames[static_cast<std::size_t>(i)] == input);
   }
   EXPECT_EQ(FfprobeComplaints(params.output), "");
   EXPECT_EQ(DecodeWithFfmpeg(params.output, 62, 30), frames);
@@ -84,7 +87,7 @@ TEST(BurnCaption, ZeroSecondsWritesAVideoOfNoFrames) {
   params.text = "x";
   params.seconds = 0;
   RecordingReporter reporter;
-  BurnCaption(params, reporter);
+  BurnCaption(OpenCaptionInputs(params), reporter);
   EXPECT_EQ(reporter.messages(), "Kesz!");
   EXPECT_EQ(AviReader(params.output).frame_count(), 0);
 }
@@ -101,23 +104,24 @@ TEST(BurnSubtitles, CaptionsTheFramesEachLineCovers) {
   params.seconds = 5;
   params.font.colour = {250, 250, 250};
   RecordingReporter reporter;
-  BurnSubtitles(params, reporter);
+  BurnSubtitles(OpenSubtitleInputs(params), reporter);
   EXPECT_EQ(reporter.messages(), "Kesz!");
 
-  const std::vector<FrameBuffer> frames = ReadFrames(params.output);
+  const std::vector<FrameBuffer> frames = ReadAllFrames(params.output);
   ASSERT_EQ(frames.size(), 125u);
   for (int i = 0; i < 125; ++i) {
     const FrameBuffer input = PatternFrame(w, h, i);
     const std::string text = i <= 49 ? "Hello" : (i >= 75 && i <= 99 ? "World" : "");
     if (text.empty()) {
-      ASSERT_EQ(frames[i], input) << "frame " << i;
+      ASSERT_EQ(frames[static_cast<std::size_t>(i)], input) << "frame " << i;
       continue;
     }
     const TextSize extent = SurfaceExtent(params.font, text);
-    ASSERT_EQ(frames[i], PlainCaption(input, params.font, w / 2 - extent.width / 2,
-                                      h + 60 - extent.height, text))
+    ASSERT_EQ(
+        frames[static_cast<std::size_t>(i)],
+        PlainCaption(input, params.font, w / 2 - extent.width / 2, h + 60 - extent.height, text))
         << "frame " << i;
-    ASSERT_FALSE(frames[i] == input) << "frame " << i;
+    ASSERT_FALSE(frames[static_cast<std::size_t>(i)] == input) << "frame " << i;
   }
   EXPECT_EQ(FfprobeComplaints(params.output), "");
   EXPECT_EQ(DecodeWithFfmpeg(params.output, w, h), frames);
@@ -186,16 +190,15 @@ TEST(CaptionWork, RefusalsLeaveNoOutput) {
     const std::vector<std::uint8_t> subtitle_file = ReadAll(dir / "film.sub");
 
     RecordingReporter reporter;
-    try {
-      if (refusal.subtitles) {
-        BurnSubtitles(subtitles, reporter);
-      } else {
-        BurnCaption(caption, reporter);
-      }
-      ADD_FAILURE() << "not refused";
-    } catch (const Error& e) {
-      EXPECT_NE(std::string(e.what()).find(refusal.message), std::string::npos) << e.what();
-    }
+    EXPECT_THAT(
+        [&] {
+          if (refusal.subtitles) {
+            BurnSubtitles(OpenSubtitleInputs(subtitles), reporter);
+          } else {
+            BurnCaption(OpenCaptionInputs(caption), reporter);
+          }
+        },
+        ::testing::ThrowsMessage<Error>(::testing::HasSubstr(refusal.message)));
     EXPECT_EQ(reporter.messages(), "");
     EXPECT_EQ(FilesIn(dir), before);
     EXPECT_EQ(ReadAll(dir / "out.avi"), Bytes("an earlier output"));
@@ -215,7 +218,7 @@ TEST(CaptionWork, AStopRequestWritesNothing) {
   std::stop_source stop;
   stop.request_stop();
   RecordingReporter reporter(stop.get_token());
-  EXPECT_THROW(BurnCaption(params, reporter), Cancelled);
+  EXPECT_THROW(BurnCaption(OpenCaptionInputs(params), reporter), Cancelled);
   EXPECT_EQ(reporter.messages(), "");
   EXPECT_EQ(FilesIn(dir), (std::set<std::string>{"in.avi"}));
 }

@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
+#include <stdlib.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "caption_support.h"
 #include "commands/captions/caption_work.h"
+#include "commands/core/dialog_inputs.h"
 #include "support/ffmpeg.h"
 #include "support/fixtures.h"
+#include "support/run_cli.h"
 
 namespace aviedit::captions {
 namespace {
@@ -20,15 +24,34 @@ struct CliRun {
   std::string output;  // standard output and standard error
 };
 
-// Runs aviedit-cli with no display and no platform chosen, as a script on a server would.
-CliRun Cli(const std::string& arguments) {
-  CliRun run;
-  int raw = 0;
-  run.output = RunCommand("env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY " +
-                              ShellQuote(AVIEDIT_CLI_PATH) + " --quiet " + arguments + " 2>&1",
-                          &raw);
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return run;
+// Takes a variable out of this process's environment for as long as it lives, so that a
+// program started meanwhile does not inherit it.
+class ScopedUnset {
+ public:
+  explicit ScopedUnset(const char* name) : name_(name) {
+    if (const char* value = std::getenv(name)) before_ = value;
+    ::unsetenv(name);
+  }
+  ~ScopedUnset() {
+    if (before_) ::setenv(name_, before_->c_str(), 1);
+  }
+  ScopedUnset(const ScopedUnset&) = delete;
+  ScopedUnset& operator=(const ScopedUnset&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> before_;
+};
+
+// Runs aviedit-cli --quiet with no display and no platform chosen, as a script on a server
+// would.
+CliRun Cli(std::vector<std::string> arguments, const TempDir& dir) {
+  const ScopedUnset platform("QT_QPA_PLATFORM");
+  const ScopedUnset display("DISPLAY");
+  const ScopedUnset wayland("WAYLAND_DISPLAY");
+  arguments.insert(arguments.begin(), "--quiet");
+  const CliResult r = RunCli(arguments, dir.path().string());
+  return {r.status, r.out + r.err};
 }
 
 class CaptionCli : public ::testing::Test {
@@ -37,16 +60,16 @@ class CaptionCli : public ::testing::Test {
     WritePatternVideo(dir_ / "in.avi", 64, 32, 60);
     WriteAll(dir_ / "film.sub", {'{', '0', '}', '{', '9', '}', 'C', 'L', 'I'});
   }
-  std::string Path(const std::string& name) const { return ShellQuote(dir_ / name); }
+  std::string Path(const std::string& name) const { return dir_ / name; }
   TempDir dir_;
 };
 
 // --x and --y are frame coordinates; the text, font, size and colour are the window's.
 TEST_F(CaptionCli, CaptionMatchesTheWork) {
-  const CliRun run = Cli("caption " + Path("in.avi") +
-                         " --text 'Hell\xC3\xB3 -1' --x 10 --y -3 --seconds 1 --font 'DejaVu Serif'"
-                         " --size 12 --color '#FF8000' -o " +
-                         Path("cli.avi"));
+  const CliRun run = Cli({"caption", Path("in.avi"), "--text", "Hell\xC3\xB3 -1", "--x", "10",
+                          "--y", "-3", "--seconds", "1", "--font", "DejaVu Serif", "--size", "12",
+                          "--color", "#FF8000", "-o", Path("cli.avi")},
+                         dir_);
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(run.output, "");  // no "Kesz!", no notes from the toolkit
 
@@ -61,16 +84,17 @@ TEST_F(CaptionCli, CaptionMatchesTheWork) {
   params.font.point_size = 12;
   params.font.colour = {255, 128, 0};
   RecordingReporter reporter;
-  BurnCaption(params, reporter);
-  const std::vector<FrameBuffer> frames = ReadFrames(dir_ / "cli.avi");
-  EXPECT_EQ(frames, ReadFrames(dir_ / "work.avi"));
+  BurnCaption(OpenCaptionInputs(params), reporter);
+  const std::vector<FrameBuffer> frames = ReadAllFrames(dir_ / "cli.avi");
+  EXPECT_EQ(frames, ReadAllFrames(dir_ / "work.avi"));
   ASSERT_EQ(frames.size(), 25u);
   EXPECT_FALSE(frames[0] == PatternFrame(64, 32, 0));
 }
 
 TEST_F(CaptionCli, SubtitlesMatchTheWork) {
-  const CliRun run = Cli("subtitles " + Path("in.avi") + " " + Path("film.sub") +
-                         " --seconds 2 --color 00ff00 -o " + Path("cli.avi"));
+  const CliRun run = Cli({"subtitles", Path("in.avi"), Path("film.sub"), "--seconds", "2",
+                          "--color", "00ff00", "-o", Path("cli.avi")},
+                         dir_);
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(run.output, "");
 
@@ -81,9 +105,9 @@ TEST_F(CaptionCli, SubtitlesMatchTheWork) {
   params.seconds = 2;
   params.font.colour = {0, 255, 0};
   RecordingReporter reporter;
-  BurnSubtitles(params, reporter);
-  const std::vector<FrameBuffer> frames = ReadFrames(dir_ / "cli.avi");
-  EXPECT_EQ(frames, ReadFrames(dir_ / "work.avi"));
+  BurnSubtitles(OpenSubtitleInputs(params), reporter);
+  const std::vector<FrameBuffer> frames = ReadAllFrames(dir_ / "cli.avi");
+  EXPECT_EQ(frames, ReadAllFrames(dir_ / "work.avi"));
   ASSERT_EQ(frames.size(), 50u);
   EXPECT_FALSE(frames[9] == PatternFrame(64, 32, 9));
   EXPECT_EQ(frames[10], PatternFrame(64, 32, 10));
@@ -94,33 +118,37 @@ TEST_F(CaptionCli, SubtitlesMatchTheWork) {
 // takes are usage errors, exit 2.
 TEST_F(CaptionCli, RefusalsAndUsageErrors) {
   struct Case {
-    std::string arguments;
+    std::vector<std::string> arguments;
     int status;
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"caption IN --text x --x 1 --y 1 --seconds -1", 1, "cannot be negative"},
-      {"caption IN --text x --x 1 --y 1 --seconds 3", 1, "runs past the end"},
-      {"caption IN --text x --x 1 --y 1 --size 0", 1, "font size"},
-      {"subtitles IN MISSING --seconds 1", 1, "File not found"},
-      {"caption IN --text x --x 1 --y 1 --color 12345", 2, "colour"},
-      {"caption IN --text x --x 1 --y 1 --color '#12345G'", 2, "colour"},
-      {"caption IN --text x --x one --y 1", 2, ""},
-      {"caption IN --text x --x 1", 2, ""},
-      {"subtitles IN", 2, ""},
+      {{"caption", "IN", "--text", "x", "--x", "1", "--y", "1", "--seconds", "-1"},
+       1,
+       "cannot be negative"},
+      {{"caption", "IN", "--text", "x", "--x", "1", "--y", "1", "--seconds", "3"},
+       1,
+       "runs past the end"},
+      {{"caption", "IN", "--text", "x", "--x", "1", "--y", "1", "--size", "0"}, 1, "font size"},
+      {{"subtitles", "IN", "MISSING", "--seconds", "1"}, 1, "File not found"},
+      {{"caption", "IN", "--text", "x", "--x", "1", "--y", "1", "--color", "12345"}, 2, "colour"},
+      {{"caption", "IN", "--text", "x", "--x", "1", "--y", "1", "--color", "#12345G"}, 2, "colour"},
+      {{"caption", "IN", "--text", "x", "--x", "one", "--y", "1"}, 2, ""},
+      {{"caption", "IN", "--text", "x", "--x", "1"}, 2, ""},
+      {{"subtitles", "IN"}, 2, ""},
   };
   for (Case c : cases) {
-    const auto replace = [&](const std::string& from, const std::string& to) {
-      for (std::size_t at; (at = c.arguments.find(from)) != std::string::npos;) {
-        c.arguments.replace(at, from.size(), to);
-      }
-    };
-    replace("MISSING", Path("missing.sub"));
-    replace("IN", Path("in.avi"));
-    const CliRun run = Cli(c.arguments + " -o " + Path("out.avi"));
-    EXPECT_EQ(run.status, c.status) << c.arguments << "\n" << run.output;
-    EXPECT_NE(run.output.find(c.message), std::string::npos) << c.arguments << "\n" << run.output;
-    EXPECT_FALSE(std::filesystem::exists(dir_ / "out.avi")) << c.arguments;
+    std::string line;
+    for (std::string& word : c.arguments) {
+      if (word == "MISSING") word = Path("missing.sub");
+      if (word == "IN") word = Path("in.avi");
+      line += word + " ";
+    }
+    c.arguments.insert(c.arguments.end(), {"-o", Path("out.avi")});
+    const CliRun run = Cli(c.arguments, dir_);
+    EXPECT_EQ(run.status, c.status) << line << "\n" << run.output;
+    EXPECT_NE(run.output.find(c.message), std::string::npos) << line << "\n" << run.output;
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "out.avi")) << line;
   }
 }
 

@@ -1,5 +1,6 @@
 #include "commands/captions/captions_dialogs.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -66,16 +67,16 @@ TEST_F(CaptionDialogs, CaptionAsksFontTextXYThenWritesEdit5) {
   EXPECT_EQ(Titles(services_),
             (std::vector<std::string>{"Szoveg bekeres", "x bekerese", "y bekerese"}));
   EXPECT_TRUE(services_.font_answers.empty());
-  EXPECT_EQ(services_.canvas.font(), font_);
   EXPECT_TRUE(services_.messages.empty());
 
   RecordingReporter reporter;
   (*work)(reporter);
   EXPECT_EQ(reporter.messages(), "Kesz!");
-  const std::vector<FrameBuffer> frames = ReadFrames(dir_ / "captioned.avi");
+  const std::vector<FrameBuffer> frames = ReadAllFrames(dir_ / "captioned.avi");
   ASSERT_EQ(frames.size(), 25u);
   for (int i = 0; i < 25; ++i) {
-    ASSERT_EQ(frames[i], PlainCaption(PatternFrame(64, 32, i), font_, 10, 90, "Felirat"));
+    ASSERT_EQ(frames[static_cast<std::size_t>(i)],
+              PlainCaption(PatternFrame(64, 32, i), font_, 10, 90, "Felirat"));
   }
 }
 
@@ -84,16 +85,13 @@ TEST_F(CaptionDialogs, NumbersThatDoNotParseEndTheCaption) {
       {"Text", "abc", "90"}, {"Text", "10"}, {"Text", "10", "9 0"}};
   for (const auto& answer : answers) {
     services_.input_answers = {answer.begin(), answer.end()};
-    EXPECT_THROW(Egyfeliatfelillesztse1Click(services_, state_), NumberError);
+    EXPECT_THROW(static_cast<void>(Egyfeliatfelillesztse1Click(services_, state_)), NumberError);
   }
   services_.input_answers = {"Text", "10", "90"};
   services_.edits[EditField::kEdit3] = "five";
-  try {
-    Egyfeliatfelillesztse1Click(services_, state_);
-    FAIL() << "Edit3 was taken as a number";
-  } catch (const NumberError& e) {
-    EXPECT_STREQ(e.what(), "'five' is not a valid integer value");
-  }
+  EXPECT_THAT([&] { static_cast<void>(Egyfeliatfelillesztse1Click(services_, state_)); },
+              ::testing::ThrowsMessage<NumberError>(
+                  ::testing::StrEq("'five' is not a valid integer value")));
   EXPECT_FALSE(std::filesystem::exists(dir_ / "captioned.avi"));
 }
 
@@ -116,7 +114,7 @@ TEST_F(CaptionDialogs, SubtitlesAskFileThenFontThenWriteEdit5) {
   RecordingReporter reporter;
   (*work)(reporter);
   EXPECT_EQ(reporter.messages(), "Kesz!");
-  const std::vector<FrameBuffer> frames = ReadFrames(dir_ / "captioned.avi");
+  const std::vector<FrameBuffer> frames = ReadAllFrames(dir_ / "captioned.avi");
   ASSERT_EQ(frames.size(), 25u);
   const TextSize extent = SurfaceExtent(font_, "Sub");
   for (int i = 0; i < 25; ++i) {
@@ -125,7 +123,7 @@ TEST_F(CaptionDialogs, SubtitlesAskFileThenFontThenWriteEdit5) {
         (i >= 3 && i <= 9)
             ? PlainCaption(input, font_, 32 - extent.width / 2, 32 + 60 - extent.height, "Sub")
             : input;
-    ASSERT_EQ(frames[i], expected) << "frame " << i;
+    ASSERT_EQ(frames[static_cast<std::size_t>(i)], expected) << "frame " << i;
   }
 }
 

@@ -1,5 +1,6 @@
 #include "commands/captions/subtitle_file.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <iconv.h>
 
@@ -85,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
         SubtitleCase{
             "character_26_ends_the_file", "{10}{20}A\r\n\x1a{0}{99}B", {{5, ""}, {10, "A"}}},
         SubtitleCase{"opening_brace_of_first_line_taken_once", "{{1}{5}X", {{1, "X"}, {0, ""}}}),
-    [](const ::testing::TestParamInfo<SubtitleCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<SubtitleCase>& case_info) { return case_info.param.name; });
 
 TEST(SubtitleFormat, FieldValues) {
   const std::vector<std::pair<std::string, std::int64_t>> fields = {
@@ -157,12 +158,8 @@ TEST(SubtitleFile, ReadFromDiskAndLookedUpAfresh) {
             (std::vector<SubtitleLine>{{2, 4, "Hi"}}));
   EXPECT_EQ(SubtitleForFrame(3, dir / "film.sub"), "Hi");
   EXPECT_EQ(SubtitleForFrame(5, dir / "film.sub"), "");
-  try {
-    SubtitleFile::Read(dir / "missing.sub");
-    FAIL() << "a missing file was read";
-  } catch (const Error& e) {
-    EXPECT_NE(std::string(e.what()).find("File not found"), std::string::npos) << e.what();
-  }
+  EXPECT_THAT([&] { static_cast<void>(SubtitleFile::Read(dir / "missing.sub")); },
+              ::testing::ThrowsMessage<Error>(::testing::HasSubstr("File not found")));
 }
 
 }  // namespace

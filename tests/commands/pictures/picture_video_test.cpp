@@ -2,6 +2,7 @@
 // back from the frames it makes), refusals, and pictures as common writers store them.
 #include "commands/pictures/picture_video.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -16,13 +17,14 @@
 #include "support/ffmpeg.h"
 #include "support/fixtures.h"
 
-namespace aviedit {
+namespace aviedit::pictures {
 namespace {
 
 using testing::BmpBytes;
 using testing::FlatFrame;
 using testing::PatternFrame;
 using testing::ReadAll;
+using testing::ReadAllFrames;
 using testing::TempDir;
 using testing::VideoHeader;
 using testing::WriteAll;
@@ -34,21 +36,14 @@ std::string WritePicture(const TempDir& dir, const std::string& name, const Fram
   return path;
 }
 
-std::vector<FrameBuffer> Frames(const std::string& path) {
-  AviReader video(path);
-  std::vector<FrameBuffer> frames;
-  for (int n = 0; n < video.frame_count(); ++n) frames.push_back(video.ReadFrame(n));
-  return frames;
-}
-
 // Runs the work and gives back the frames it wrote.
 std::vector<FrameBuffer> Make(PictureVideoParams params, const TempDir& dir,
                               std::string* messages = nullptr) {
   params.output = dir / "out.avi";
   RecordingReporter reporter;
-  MakePictureVideo(params, reporter);
+  MakePictureVideo(OpenPictureVideoInputs(params), reporter);
   if (messages) *messages = reporter.messages();
-  return Frames(params.output);
+  return ReadAllFrames(params.output);
 }
 
 // A picture one row high whose pixels are the given gray levels.
@@ -235,14 +230,11 @@ TEST(PictureVideo, RefusesBeforeAnythingIsWritten) {
     params.radius = c.radius;
     params.output = c.output;
     RecordingReporter reporter;
-    try {
-      MakePictureVideo(params, reporter);
-      ADD_FAILURE() << "not refused";
-    } catch (const Error& e) {
-      if (!c.message.empty()) {
-        EXPECT_EQ(std::string(e.what()), c.message);
-      }
-    }
+    const ::testing::Matcher<std::string> message =
+        c.message.empty() ? ::testing::Matcher<std::string>(::testing::_)
+                          : ::testing::Eq(c.message);
+    EXPECT_THAT([&] { MakePictureVideo(OpenPictureVideoInputs(params), reporter); },
+                ::testing::ThrowsMessage<Error>(message));
     EXPECT_EQ(reporter.messages(), "");
     EXPECT_EQ(ReadAll(target), (std::vector<std::uint8_t>{1, 2, 3}));
     EXPECT_EQ(ReadAll(picture), picture_bytes);
@@ -258,7 +250,7 @@ TEST(PictureVideo, StopRequestLeavesNoOutput) {
   std::stop_source stop;
   stop.request_stop();
   RecordingReporter reporter(stop.get_token());
-  EXPECT_THROW(MakePictureVideo(params, reporter), Cancelled);
+  EXPECT_THROW(MakePictureVideo(OpenPictureVideoInputs(params), reporter), Cancelled);
   EXPECT_FALSE(std::filesystem::exists(params.output));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
@@ -326,4 +318,4 @@ TEST(PictureVideo, OutputDecodesInFfmpegToTheFramesWeRead) {
 }
 
 }  // namespace
-}  // namespace aviedit
+}  // namespace aviedit::pictures

@@ -1,30 +1,25 @@
 // aviedit-cli's `picture` and `resize` subcommands: what they write and their exit statuses.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "formats/avi_reader.h"
-#include "support/ffmpeg.h"
 #include "support/fixtures.h"
+#include "support/run_cli.h"
 
-namespace aviedit {
+namespace aviedit::pictures {
 namespace {
 
-using testing::ShellQuote;
 using testing::TempDir;
 
-int RunCli(const std::vector<std::string>& args, const TempDir& dir, std::string* err = nullptr) {
-  std::string command =
-      "cd " + ShellQuote(dir.path().string()) + " && " + ShellQuote(AVIEDIT_CLI_PATH) + " --quiet";
-  for (const std::string& a : args) command += " " + ShellQuote(a);
-  command += " 2>&1 </dev/null";
-  int raw = -1;
-  const std::string out = testing::RunCommand(command, &raw);
-  if (err) *err = out;
-  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+// Runs aviedit-cli --quiet in the folder; gives its exit status and what it wrote.
+int RunQuiet(std::vector<std::string> args, const TempDir& dir, std::string* err = nullptr) {
+  args.insert(args.begin(), "--quiet");
+  const testing::CliResult r = testing::RunCli(args, dir.path().string());
+  if (err) *err = r.out + r.err;
+  return r.status;
 }
 
 TEST(PictureCli, WritesTheVideoOrExitsWithTheStatusOfTheFault) {
@@ -67,7 +62,7 @@ TEST(PictureCli, WritesTheVideoOrExitsWithTheStatusOfTheFault) {
   };
   for (const Case& c : cases) {
     std::string err;
-    const int status = RunCli(c.args, dir, &err);
+    const int status = RunQuiet(c.args, dir, &err);
     std::string line;
     for (const std::string& a : c.args) line += a + " ";
     EXPECT_EQ(status, c.status) << line << "\n" << err;
@@ -79,9 +74,9 @@ TEST(PictureCli, WritesTheVideoOrExitsWithTheStatusOfTheFault) {
     }
   }
   std::string err;
-  RunCli({"picture", "blend", "a.bmp", "small.bmp", "-o", "x.avi"}, dir, &err);
+  RunQuiet({"picture", "blend", "a.bmp", "small.bmp", "-o", "x.avi"}, dir, &err);
   EXPECT_EQ(err, "Hiba: A ket kepfile nem osszerakhato!\n");
 }
 
 }  // namespace
-}  // namespace aviedit
+}  // namespace aviedit::pictures

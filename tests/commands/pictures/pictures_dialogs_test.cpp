@@ -2,10 +2,10 @@
 // work they hand over.
 #include "commands/pictures/pictures_dialogs.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,7 +23,6 @@ using testing::ScriptedServices;
 using testing::TempDir;
 using testing::WriteAll;
 
-using Flow = std::function<std::optional<Work>(WindowServices&, AppState&)>;
 using Box = std::vector<std::string>;  // title, prompt, default text
 
 std::vector<Box> Boxes(const ScriptedServices& services) {
@@ -128,12 +127,9 @@ TEST(PictureDialogs, Edit3IsConvertedBeforeTheBoxesThatFollowThePicture) {
     services.edits[EditField::kEdit3] = "five";
     for (int i = 0; i < c.pictures; ++i) services.open_answers.push_back("p.bmp");
     AppState state;
-    try {
-      c.flow(services, state);
-      ADD_FAILURE() << "no error";
-    } catch (const NumberError& e) {
-      EXPECT_EQ(std::string(e.what()), "'five' is not a valid integer value");
-    }
+    EXPECT_THAT([&] { static_cast<void>(c.flow(services, state)); },
+                ::testing::ThrowsMessage<NumberError>(
+                    ::testing::Eq("'five' is not a valid integer value")));
     EXPECT_EQ(services.input_boxes.size(), c.box_before_picture ? c.boxes.size() : 0u);
   }
 }
@@ -201,9 +197,25 @@ TEST_F(ResizingFlow, WidthZeroPassesTheBoxButIsRefused) {
   EXPECT_FALSE(std::filesystem::exists(state_.OutputFileName));
 }
 
+TEST_F(ResizingFlow, TheWorkResizesTheVideoTheFlowOpenedEvenWhenTheFileIsReplaced) {
+  services_.input_answers = {"4", "2"};
+  std::optional<Work> work = Resizing1Click(services_, state_);
+  ASSERT_TRUE(work);
+  // Another video of another size and length takes the name before the work runs.
+  testing::WritePatternVideo(dir_ / "other.avi", 8, 4, 5);
+  std::filesystem::rename(dir_ / "other.avi", dir_ / "in.avi");
+  RecordingReporter reporter;
+  (*work)(reporter);
+  EXPECT_EQ(reporter.messages(), "Kesz");
+  AviReader video(state_.OutputFileName);
+  EXPECT_EQ(video.width(), 4);
+  EXPECT_EQ(video.height(), 2);
+  EXPECT_EQ(video.frame_count(), 2);
+}
+
 TEST_F(ResizingFlow, NoVideoOpenedIsAnErrorBeforeAnyBox) {
   state_.InputFileName.clear();
-  EXPECT_THROW(Resizing1Click(services_, state_), Error);
+  EXPECT_THROW(static_cast<void>(Resizing1Click(services_, state_)), Error);
   EXPECT_TRUE(services_.input_boxes.empty());
 }
 

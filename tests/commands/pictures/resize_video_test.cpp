@@ -15,21 +15,15 @@
 #include "support/fixtures.h"
 #include "support/riff_builder.h"
 
-namespace aviedit {
+namespace aviedit::pictures {
 namespace {
 
 using testing::PatternFrame;
 using testing::ReadAll;
+using testing::ReadAllFrames;
 using testing::TempDir;
 using testing::WriteAll;
 using testing::WritePatternVideo;
-
-std::vector<FrameBuffer> Frames(const std::string& path) {
-  AviReader video(path);
-  std::vector<FrameBuffer> frames;
-  for (int n = 0; n < video.frame_count(); ++n) frames.push_back(video.ReadFrame(n));
-  return frames;
-}
 
 std::string Resize(const TempDir& dir, const std::string& input, int width, int height,
                    std::string* messages = nullptr) {
@@ -39,7 +33,7 @@ std::string Resize(const TempDir& dir, const std::string& input, int width, int 
   params.height = height;
   params.output = dir / "out.avi";
   RecordingReporter reporter;
-  ResizeVideo(params, reporter);
+  ResizeVideo(OpenResizeInputs(params), reporter);
   if (messages) *messages = reporter.messages();
   return params.output;
 }
@@ -49,7 +43,7 @@ TEST(ResizeVideo, TheSameSizeGivesTheSameFrames) {
   WritePatternVideo(dir / "in.avi", 12, 5, 3);
   std::string messages;
   const std::string out = Resize(dir, dir / "in.avi", 12, 5, &messages);
-  EXPECT_EQ(Frames(out), Frames(dir / "in.avi"));
+  EXPECT_EQ(ReadAllFrames(out), ReadAllFrames(dir / "in.avi"));
   EXPECT_EQ(messages, "Kesz");
 }
 
@@ -75,7 +69,7 @@ TEST(ResizeVideo, HalvingTakesEveryOtherPixelAndDeclaresTheNewSize) {
     EXPECT_EQ(wrong, 0) << "frame " << n;
   }
   EXPECT_EQ(testing::FfprobeComplaints(out), "");
-  EXPECT_EQ(testing::DecodeWithFfmpeg(out, 320, 240), Frames(out));
+  EXPECT_EQ(testing::DecodeWithFfmpeg(out, 320, 240), ReadAllFrames(out));
 }
 
 TEST(ResizeVideo, ResizesEveryFrameTheIndexListsFromAnyCommonLayout) {
@@ -90,7 +84,7 @@ TEST(ResizeVideo, ResizesEveryFrameTheIndexListsFromAnyCommonLayout) {
   for (int k = 0; k < 3; ++k) recipe.frames.push_back(PatternFrame(10, 4, k));
   WriteAll(dir / "in.avi", testing::BuildAvi(recipe));
   const std::string out = Resize(dir, dir / "in.avi", 20, 8);
-  const std::vector<FrameBuffer> frames = Frames(out);
+  const std::vector<FrameBuffer> frames = ReadAllFrames(out);
   ASSERT_EQ(frames.size(), 3u);
   EXPECT_EQ(AviReader(out).main_header().dwTotalFrames, 3u);
   // Doubling: every even pixel of the result is a source pixel.
@@ -126,7 +120,7 @@ TEST(ResizeVideo, RefusesSizesItCannotWriteBeforeAnythingIsWritten) {
     WriteAll(dir / "out.avi", {7});
     ResizeParams params{dir / "in.avi", c.width, c.height, c.output};
     RecordingReporter reporter;
-    EXPECT_THROW(ResizeVideo(params, reporter), Error);
+    EXPECT_THROW(ResizeVideo(OpenResizeInputs(params), reporter), Error);
     EXPECT_EQ(reporter.messages(), "");
     EXPECT_EQ(ReadAll(dir / "out.avi"), std::vector<std::uint8_t>{7});
     EXPECT_EQ(ReadAll(dir / "in.avi"), input);
@@ -135,4 +129,4 @@ TEST(ResizeVideo, RefusesSizesItCannotWriteBeforeAnythingIsWritten) {
 }
 
 }  // namespace
-}  // namespace aviedit
+}  // namespace aviedit::pictures

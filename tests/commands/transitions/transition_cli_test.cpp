@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <string>
@@ -7,31 +6,22 @@
 #include <vector>
 
 #include "formats/avi_reader.h"
-#include "support/ffmpeg.h"
 #include "support/fixtures.h"
+#include "support/run_cli.h"
 
-namespace aviedit {
+namespace aviedit::transitions {
 namespace {
 
-using testing::ShellQuote;
+using testing::ReadAllFrames;
 using testing::TempDir;
 
-// Runs aviedit-cli in `dir` and gives its exit status; `output` gets what it printed.
-int RunCli(const TempDir& dir, const std::string& arguments, std::string* output = nullptr) {
-  int status = 0;
-  const std::string printed =
-      testing::RunCommand("cd " + ShellQuote(dir.path().string()) + " && " +
-                              ShellQuote(AVIEDIT_CLI_PATH) + " --quiet " + arguments + " 2>&1",
-                          &status);
-  if (output) *output = printed;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::vector<FrameBuffer> ReadFrames(const std::string& path) {
-  AviReader video(path);
-  std::vector<FrameBuffer> frames;
-  for (int n = 0; n < video.frame_count(); ++n) frames.push_back(video.ReadFrame(n));
-  return frames;
+// Runs aviedit-cli --quiet in `dir` and gives its exit status; `output` gets what it printed.
+int RunQuiet(const TempDir& dir, std::vector<std::string> arguments,
+             std::string* output = nullptr) {
+  arguments.insert(arguments.begin(), "--quiet");
+  const testing::CliResult r = testing::RunCli(arguments, dir.path().string());
+  if (output) *output = r.out + r.err;
+  return r.status;
 }
 
 int WhitePixels(const FrameBuffer& frame) {
@@ -50,10 +40,12 @@ TEST(TransitionCliTest, TheDissolveRepeatsInEveryNewProcess) {
                       std::vector<FrameBuffer>(75, testing::FlatFrame(320, 240, 0, 0, 0)));
   testing::WriteVideo(dir / "white.avi",
                       std::vector<FrameBuffer>(75, testing::FlatFrame(320, 240, 255, 255, 255)));
-  ASSERT_EQ(RunCli(dir, "transition dissolve black.avi white.avi -o one.avi"), 0);
-  ASSERT_EQ(RunCli(dir, "transition dissolve black.avi white.avi -o two.avi"), 0);
-  const auto one = ReadFrames(dir / "one.avi");
-  const auto two = ReadFrames(dir / "two.avi");
+  ASSERT_EQ(RunQuiet(dir, {"transition", "dissolve", "black.avi", "white.avi", "-o", "one.avi"}),
+            0);
+  ASSERT_EQ(RunQuiet(dir, {"transition", "dissolve", "black.avi", "white.avi", "-o", "two.avi"}),
+            0);
+  const auto one = ReadAllFrames(dir / "one.avi");
+  const auto two = ReadAllFrames(dir / "two.avi");
   ASSERT_EQ(one.size(), 75u);
   EXPECT_TRUE(one == two);
   EXPECT_EQ(WhitePixels(one[0]), 1018);
@@ -69,35 +61,37 @@ TEST(TransitionCliTest, LengthsKindsAndExitStatus) {
   testing::WritePatternVideo(dir / "a.avi", 4, 2, 80, 0);
   testing::WritePatternVideo(dir / "b.avi", 4, 2, 78, 7);
   struct Case {
-    std::string arguments;
+    std::vector<std::string> arguments;
     int status;
     int frames;  // of output.avi after a successful run
   };
   const std::vector<Case> cases{
-      {"transition circle a.avi b.avi", 0, 80 + 78 - 25},
-      {"transition wipe-sides a.avi b.avi", 0, 80 + 78 - 75},
-      {"transition disc a.avi b.avi --length 0", 0, 80 + 78},
-      {"transition blend a.avi b.avi --length 78", 0, 80},
-      {"transition wipe a.avi b.avi --length -1", 1, 0},
-      {"transition wipe a.avi b.avi --length 79", 1, 0},
-      {"transition dissolve a.avi b.avi -o a.avi", 1, 0},
-      {"transition fade a.avi b.avi", 2, 0},
-      {"transition blend a.avi b.avi --length x", 2, 0},
-      {"transition blend a.avi", 2, 0},
+      {{"transition", "circle", "a.avi", "b.avi"}, 0, 80 + 78 - 25},
+      {{"transition", "wipe-sides", "a.avi", "b.avi"}, 0, 80 + 78 - 75},
+      {{"transition", "disc", "a.avi", "b.avi", "--length", "0"}, 0, 80 + 78},
+      {{"transition", "blend", "a.avi", "b.avi", "--length", "78"}, 0, 80},
+      {{"transition", "wipe", "a.avi", "b.avi", "--length", "-1"}, 1, 0},
+      {{"transition", "wipe", "a.avi", "b.avi", "--length", "79"}, 1, 0},
+      {{"transition", "dissolve", "a.avi", "b.avi", "-o", "a.avi"}, 1, 0},
+      {{"transition", "fade", "a.avi", "b.avi"}, 2, 0},
+      {{"transition", "blend", "a.avi", "b.avi", "--length", "x"}, 2, 0},
+      {{"transition", "blend", "a.avi"}, 2, 0},
   };
   for (const Case& c : cases) {
+    std::string line;
+    for (const std::string& a : c.arguments) line += a + " ";
     std::filesystem::remove(dir / "output.avi");
     std::string printed;
-    EXPECT_EQ(RunCli(dir, c.arguments, &printed), c.status) << c.arguments << "\n" << printed;
+    EXPECT_EQ(RunQuiet(dir, c.arguments, &printed), c.status) << line << "\n" << printed;
     if (c.status == 0) {
-      EXPECT_EQ(AviReader(dir / "output.avi").frame_count(), c.frames) << c.arguments;
-      EXPECT_EQ(printed, "") << c.arguments;
+      EXPECT_EQ(AviReader(dir / "output.avi").frame_count(), c.frames) << line;
+      EXPECT_EQ(printed, "") << line;
     } else {
-      EXPECT_FALSE(std::filesystem::exists(dir / "output.avi")) << c.arguments;
-      EXPECT_NE(printed, "") << c.arguments;
+      EXPECT_FALSE(std::filesystem::exists(dir / "output.avi")) << line;
+      EXPECT_NE(printed, "") << line;
     }
   }
 }
 
 }  // namespace
-}  // namespace aviedit
+}  // namespace aviedit::transitions

@@ -35,6 +35,15 @@ std::vector<TransitionMask> AllFrames(TransitionKind kind, int width, int height
   return masks;
 }
 
+// The mask of transition frame k, from a fresh rule (the dissolve draws from the
+// process-wide generator).
+TransitionMask MaskAfterFrame(TransitionKind kind, int width, int height, int length, int k) {
+  TransitionMask mask(width, height);
+  MaskRule rule = MakeMaskRule(kind, width, height, length);
+  for (int i = 0; i <= k; ++i) rule(mask, i);
+  return mask;
+}
+
 // Pixels switched in `after` but not in `before`.
 std::vector<std::pair<int, int>> NewlySwitched(const TransitionMask& before,
                                                const TransitionMask& after) {

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -21,6 +22,7 @@
 namespace aviedit::transitions {
 namespace {
 
+using testing::ReadAllFrames;
 using testing::TempDir;
 
 const std::vector<TransitionKind> kAllKinds{TransitionKind::kBlend,     TransitionKind::kCircle,
@@ -45,14 +47,7 @@ std::string KindName(TransitionKind kind) {
   return "?";
 }
 
-std::vector<FrameBuffer> ReadFrames(const std::string& path) {
-  AviReader video(path);
-  std::vector<FrameBuffer> frames;
-  for (int n = 0; n < video.frame_count(); ++n) frames.push_back(video.ReadFrame(n));
-  return frames;
-}
-
-// Transition frame k as the rules define it, byte by byte: the cross-fade gives the second
+// Transition frame k as the transition is defined, byte by byte: the cross-fade gives the second
 // picture the weight k / T; a masked transition takes each pixel whole from one picture.
 std::vector<FrameBuffer> ExpectedTransition(TransitionKind kind, const std::vector<FrameBuffer>& a,
                                             const std::vector<FrameBuffer>& b, int t) {
@@ -105,14 +100,14 @@ TEST_P(FrameArithmeticTest, LeadInTransitionTail) {
   testing::WritePatternVideo(dir / "second.avi", 18, 10, n2, 1000);
   ResetRandomGenerator();
   RecordingReporter reporter;
-  RunTransition(Params(kind, dir, t), reporter);
+  RunTransition(OpenTransitionInputs(Params(kind, dir, t)), reporter);
   EXPECT_EQ(reporter.messages(), "Kesz");
   EXPECT_EQ(reporter.position(), n1 + n2 - t);
   EXPECT_EQ(reporter.maximum(), n1 + n2 - t);
 
-  const auto a = ReadFrames(dir / "first.avi");
-  const auto b = ReadFrames(dir / "second.avi");
-  const auto out = ReadFrames(dir / "out.avi");
+  const auto a = ReadAllFrames(dir / "first.avi");
+  const auto b = ReadAllFrames(dir / "second.avi");
+  const auto out = ReadAllFrames(dir / "out.avi");
   ASSERT_EQ(static_cast<int>(out.size()), n1 + n2 - t);
   ResetRandomGenerator();
   const auto mixed = ExpectedTransition(kind, a, b, t);
@@ -162,8 +157,8 @@ TEST(CrossFadeTest, WeightsRoundHalvesToEven) {
         dir / "second.avi",
         std::vector<FrameBuffer>(n, testing::FlatFrame(4, 2, c.second, c.second, c.second)));
     RecordingReporter reporter;
-    RunTransition(Params(TransitionKind::kBlend, dir, c.t), reporter);
-    const auto out = ReadFrames(dir / "out.avi");
+    RunTransition(OpenTransitionInputs(Params(TransitionKind::kBlend, dir, c.t)), reporter);
+    const auto out = ReadAllFrames(dir / "out.avi");
     ASSERT_EQ(static_cast<int>(out.size()), 2 * n - c.t);
     EXPECT_TRUE(out[static_cast<std::size_t>(n - c.t + c.k)] ==
                 testing::FlatFrame(4, 2, c.expected, c.expected, c.expected))
@@ -188,8 +183,8 @@ TEST(TransitionInputsTest, ReadsTopDownAndUnpaddedVideos) {
 
   for (const TransitionKind kind : {TransitionKind::kBlend, TransitionKind::kWipe}) {
     RecordingReporter reporter;
-    RunTransition(Params(kind, dir, 3), reporter);
-    const auto out = ReadFrames(dir / "out.avi");
+    RunTransition(OpenTransitionInputs(Params(kind, dir, 3)), reporter);
+    const auto out = ReadAllFrames(dir / "out.avi");
     const auto mixed = ExpectedTransition(kind, first.frames, second.frames, 3);
     ASSERT_EQ(out.size(), 12u);
     for (int i = 0; i < 12; ++i) {
@@ -207,10 +202,10 @@ TEST(TransitionInputsTest, LargePicturesComeOutWhole) {
   testing::WritePatternVideo(dir / "first.avi", 1030, 770, 3, 0);
   testing::WritePatternVideo(dir / "second.avi", 1030, 770, 3, 40);
   RecordingReporter reporter;
-  RunTransition(Params(TransitionKind::kDisc, dir, 2), reporter);
-  const auto a = ReadFrames(dir / "first.avi");
-  const auto b = ReadFrames(dir / "second.avi");
-  const auto out = ReadFrames(dir / "out.avi");
+  RunTransition(OpenTransitionInputs(Params(TransitionKind::kDisc, dir, 2)), reporter);
+  const auto a = ReadAllFrames(dir / "first.avi");
+  const auto b = ReadAllFrames(dir / "second.avi");
+  const auto out = ReadAllFrames(dir / "out.avi");
   const auto mixed = ExpectedTransition(TransitionKind::kDisc, a, b, 2);
   ASSERT_EQ(out.size(), 4u);
   EXPECT_TRUE(out[1] == mixed[0]);
@@ -223,9 +218,9 @@ TEST(TransitionInteropTest, OutputsPassFfprobeAndDecodeToOurFrames) {
     testing::WritePatternVideo(dir / "first.avi", 18, 10, 12, 0);
     testing::WritePatternVideo(dir / "second.avi", 18, 10, 9, 300);
     RecordingReporter reporter;
-    RunTransition(Params(kind, dir, 6), reporter);
+    RunTransition(OpenTransitionInputs(Params(kind, dir, 6)), reporter);
     EXPECT_EQ(testing::FfprobeComplaints(dir / "out.avi"), "") << KindName(kind);
-    const auto ours = ReadFrames(dir / "out.avi");
+    const auto ours = ReadAllFrames(dir / "out.avi");
     const auto theirs = testing::DecodeWithFfmpeg(dir / "out.avi", 18, 10);
     ASSERT_EQ(ours.size(), 15u);
     ASSERT_EQ(theirs.size(), ours.size()) << KindName(kind);
@@ -316,12 +311,8 @@ TEST(TransitionRefusalTest, RefusesBeforeAnyOutputExists) {
       names_before.push_back(e.path().string());
 
     RecordingReporter reporter;
-    try {
-      RunTransition(params, reporter);
-      ADD_FAILURE() << "not refused";
-    } catch (const Error& e) {
-      EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
-    }
+    EXPECT_THAT([&] { RunTransition(OpenTransitionInputs(params), reporter); },
+                ::testing::ThrowsMessage<Error>(::testing::StartsWith(c.message)));
     EXPECT_EQ(reporter.messages(), "");
     EXPECT_EQ(testing::ReadAll(params.output), before);
     std::vector<std::string> names_after;
@@ -340,24 +331,24 @@ TEST(TransitionCancelTest, AStopRequestLeavesNoOutput) {
   std::stop_source stop;
   stop.request_stop();
   RecordingReporter reporter(stop.get_token());
-  EXPECT_THROW(RunTransition(Params(TransitionKind::kDisc, dir, 4), reporter), Cancelled);
+  EXPECT_THROW(RunTransition(OpenTransitionInputs(Params(TransitionKind::kDisc, dir, 4)), reporter),
+               Cancelled);
   EXPECT_FALSE(std::filesystem::exists(dir / "out.avi"));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
 }
 
-using Handler = std::optional<Work> (*)(WindowServices&, AppState&);
-struct Flow {
+struct FlowCase {
   std::string name;
-  Handler handler;
+  Flow handler;
   int default_length;
 };
-const std::vector<Flow> kFlows{
+const std::vector<FlowCase> kFlows{
     {"Blending1Click", Blending1Click, 75}, {"Kocksods1Click", Kocksods1Click, 25},
     {"Veletlen1Click", Veletlen1Click, 75}, {"Sztnyils1Click", Sztnyils1Click, 75},
     {"Kzprl1Click", Kzprl1Click, 75},       {"Circle21Click", Circle21Click, 75}};
 
 TEST(TransitionFlowTest, NeedsAnOpenVideo) {
-  for (const Flow& flow : kFlows) {
+  for (const FlowCase& flow : kFlows) {
     testing::ScriptedServices services;
     services.open_answers.push_back("second.avi");
     AppState state;
@@ -369,7 +360,7 @@ TEST(TransitionFlowTest, NeedsAnOpenVideo) {
 }
 
 TEST(TransitionFlowTest, ACancelledOpenDialogEndsQuietly) {
-  for (const Flow& flow : kFlows) {
+  for (const FlowCase& flow : kFlows) {
     testing::ScriptedServices services;
     AppState state;
     state.FrameLoaded = true;
@@ -384,7 +375,7 @@ TEST(TransitionFlowTest, AsksTheLengthAndRunsOnTheOpenedVideo) {
   TempDir dir;
   testing::WritePatternVideo(dir / "first.avi", 4, 2, 80, 0);
   testing::WritePatternVideo(dir / "second.avi", 4, 2, 78, 9);
-  for (const Flow& flow : kFlows) {
+  for (const FlowCase& flow : kFlows) {
     SCOPED_TRACE(flow.name);
     for (const bool answered : {false, true}) {
       testing::ScriptedServices services;
@@ -415,12 +406,9 @@ TEST(TransitionFlowTest, ALengthThatIsNotANumberEndsTheFlow) {
   services.input_answers.push_back("7.5");
   AppState state;
   state.FrameLoaded = true;
-  try {
-    Veletlen1Click(services, state);
-    ADD_FAILURE() << "accepted";
-  } catch (const NumberError& e) {
-    EXPECT_STREQ(e.what(), "'7.5' is not a valid integer value");
-  }
+  EXPECT_THAT([&] { static_cast<void>(Veletlen1Click(services, state)); },
+              ::testing::ThrowsMessage<NumberError>(
+                  ::testing::StrEq("'7.5' is not a valid integer value")));
 }
 
 }  // namespace
