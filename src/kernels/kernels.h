@@ -42,8 +42,13 @@ namespace aviedit {
                                             std::int32_t radius,
                                             ThreadPolicy threads = kPictureThreads);
 
+// The header of a picture scaled to width x height: the source's, with the sizes of rows
+// of width x 3 bytes.
+[[nodiscard]] BitmapHeader ResizedHeader(const BitmapHeader& source, std::int32_t width,
+                                         std::int32_t height);
+
 // Bilinear scaling to new_width x new_height (each >= 1); fills `output` with the header of
-// the scaled picture.
+// the scaled picture, ResizedHeader(header, new_width, new_height).
 [[nodiscard]] FrameBuffer ResizeFrame(const FrameBuffer& source, BitmapHeader header,
                                       std::int32_t new_width, std::int32_t new_height,
                                       BitmapHeader& output, ThreadPolicy threads = kPictureThreads);

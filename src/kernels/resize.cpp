@@ -129,14 +129,18 @@ FrameBuffer ResizeFrame(const FrameBuffer& source, BitmapHeader header, std::int
     }
   }
 
-  output = header;
-  const auto bytes =
-      static_cast<std::uint32_t>(new_width) * static_cast<std::uint32_t>(new_height) * 3;
-  output.bfSize = bytes + 54;
-  output.biWidth = new_width;
-  output.biHeight = new_height;
-  output.biSizeImage = bytes;
+  output = ResizedHeader(header, new_width, new_height);
   return result;
+}
+
+BitmapHeader ResizedHeader(const BitmapHeader& source, std::int32_t width, std::int32_t height) {
+  BitmapHeader h = source;
+  const auto bytes = static_cast<std::uint32_t>(width) * static_cast<std::uint32_t>(height) * 3;
+  h.bfSize = bytes + 54;
+  h.biWidth = width;
+  h.biHeight = height;
+  h.biSizeImage = bytes;
+  return h;
 }
 
 }  // namespace aviedit

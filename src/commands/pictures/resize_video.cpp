@@ -16,16 +16,6 @@ ResizeInputs OpenResizeInputs(ResizeParams params) {
   return {std::move(params), std::move(video)};
 }
 
-BitmapHeader ResizedHeader(const BitmapHeader& source, std::int32_t width, std::int32_t height) {
-  BitmapHeader h = source;
-  const auto bytes = static_cast<std::uint32_t>(width) * static_cast<std::uint32_t>(height) * 3;
-  h.bfSize = bytes + 54;
-  h.biWidth = width;
-  h.biHeight = height;
-  h.biSizeImage = bytes;
-  return h;
-}
-
 void ResizeVideo(ResizeInputs inputs, Reporter& reporter) {
   const ResizeParams& params = inputs.params;
   if (params.width % 4 != 0) {
@@ -37,15 +27,15 @@ void ResizeVideo(ResizeInputs inputs, Reporter& reporter) {
   AviReader& input = inputs.video;
   const int count = input.frame_count();
   CheckVideoFits(count, params.width, params.height);
-  AviWriter writer(params.output, ResizedHeader(input.header(), params.width, params.height),
-                   count);
+  // The output's header by the kernel's header rule, before the first frame: the writer
+  // lays out the file from it. Each frame's scaling fills in the same header again.
+  BitmapHeader output_header = ResizedHeader(input.header(), params.width, params.height);
+  AviWriter writer(params.output, output_header, count);
   reporter.SetProgress(0, count, 1);
   FrameBuffer frame(input.width(), input.height());
-  // The kernel also gives the scaled picture's header, which the writer already holds.
-  BitmapHeader unused_header;
   WriteFrames(writer, count, reporter, [&](std::int32_t k) {
     input.ReadFrame(k, frame);
-    return ResizeFrame(frame, input.header(), params.width, params.height, unused_header);
+    return ResizeFrame(frame, input.header(), params.width, params.height, output_header);
   });
   FinishVideo(writer, reporter, "Kesz");
 }

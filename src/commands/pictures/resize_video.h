@@ -25,11 +25,6 @@ struct ResizeInputs {
 // Opens the video to resize; refuses one that is not uncompressed 24-bit.
 [[nodiscard]] ResizeInputs OpenResizeInputs(ResizeParams params);
 
-// The header of a picture scaled to width x height: the source's, with the sizes of rows
-// of width x 3 bytes.
-[[nodiscard]] BitmapHeader ResizedHeader(const BitmapHeader& source, std::int32_t width,
-                                         std::int32_t height);
-
 // Writes a copy of the video with every frame of its index scaled to the new size, and ends
 // with "Kesz". Refuses a width that is not a multiple of 4, a side below 1 or beyond the
 // largest picture and an output over the video before anything is written.
