@@ -139,7 +139,7 @@ TEST(NumberParsing, TakesThePlatformsIntegerSyntax) {
   for (const char* text : {"", "abc", "5 ", "1.5", "2147483648", "-2147483649", "$", "-", "$G",
                            "0x10", "99999999999999999999"}) {
     try {
-      ParseInteger(text);
+      static_cast<void>(ParseInteger(text));
       ADD_FAILURE() << text;
     } catch (const NumberError& e) {
       EXPECT_EQ(e.what(), "'" + std::string(text) + "' is not a valid integer value");

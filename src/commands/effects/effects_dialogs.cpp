@@ -3,16 +3,11 @@
 #include <string>
 #include <utility>
 
-#include "commands/core/number_parsing.h"
+#include "commands/core/dialog_inputs.h"
 #include "commands/effects/frame_effects.h"
 
 namespace aviedit::effects {
 namespace {
-
-std::int32_t AskNumber(WindowServices& services, const std::string& title,
-                       const std::string& prompt, const std::string& default_text) {
-  return ParseInteger(services.InputBox(title, prompt, default_text));
-}
 
 // The range comes first, before anything is known of the video.
 FrameEffectParams AskRange(WindowServices& services, FrameEffect effect) {
@@ -24,16 +19,16 @@ FrameEffectParams AskRange(WindowServices& services, FrameEffect effect) {
 }
 
 // The work on the opened video, or "Please open a file!" when none is open; the input
-// boxes have been asked either way.
+// boxes have been asked either way. The video is opened and checked here, once.
 std::optional<Work> OnOpenedVideo(WindowServices& services, const AppState& state,
                                   FrameEffectParams params) {
-  if (!state.FrameLoaded) {
-    services.ShowMessage("Please open a file!");
-    return std::nullopt;
-  }
+  if (!VideoIsOpen(services, state)) return std::nullopt;
   params.video = state.InputFileName;
   params.expected_header = state.CurrentHeader;
-  return [params = std::move(params)](Reporter& reporter) { ApplyFrameEffect(params, reporter); };
+  FrameEffectInputs inputs = OpenFrameEffectInputs(std::move(params));
+  return Work([inputs = std::move(inputs)](Reporter& reporter) mutable {
+    ApplyFrameEffect(std::move(inputs), reporter);
+  });
 }
 
 }  // namespace

@@ -1,13 +1,14 @@
 #include "commands/effects/frame_effects.h"
 
 #include <numbers>
+#include <stdexcept>
+#include <utility>
 
 #include "commands/core/opened_video.h"
-#include "formats/avi_reader.h"
 #include "formats/errors.h"
 #include "kernels/kernels.h"
 
-namespace aviedit {
+namespace aviedit::effects {
 namespace {
 
 constexpr std::int32_t kEdgeThreshold = 30;
@@ -18,8 +19,6 @@ void CheckParams(const FrameEffectParams& params) {
   }
 }
 
-// Everything that could stop the work halfway is checked here, before any frame changes:
-// the picture format, the size the window knows, the range and every frame chunk in it.
 void CheckVideo(const AviReader& video, const FrameEffectParams& params) {
   video.RequireTrueColour();
   if (params.expected_header) RequireOpenedFormat(video, *params.expected_header);
@@ -46,7 +45,7 @@ FrameBuffer Apply(const FrameEffectParams& params, const FrameBuffer& frame,
     case FrameEffect::kRotate:
       return RotateFrame(frame, header, header.biWidth / 2, header.biHeight / 2, angle);
   }
-  throw Error("Internal error: unknown effect");
+  throw std::logic_error("Internal error: unknown effect");
 }
 
 }  // namespace
@@ -56,20 +55,23 @@ double EffectRotationAngle(std::int32_t degrees) {
                              std::numbers::pi_v<long double>);
 }
 
-void ApplyFrameEffect(const FrameEffectParams& params, Reporter& reporter) {
+FrameEffectInputs OpenFrameEffectInputs(FrameEffectParams params) {
   CheckParams(params);
-  {
-    const AviReader reading(params.video);
-    CheckVideo(reading, params);
-  }
+  // An empty range writes nothing, so the file is not even opened for writing.
+  const BinaryFile::Mode mode =
+      params.end < params.start ? BinaryFile::Mode::kRead : BinaryFile::Mode::kReadWrite;
+  AviReader video(params.video, mode);
+  CheckVideo(video, params);
+  return {std::move(params), std::move(video)};
+}
+
+void ApplyFrameEffect(FrameEffectInputs inputs, Reporter& reporter) {
+  const FrameEffectParams& params = inputs.params;
   if (params.end < params.start) {
-    // An empty range: nothing to write, so the file is not even opened for writing.
     reporter.Done("Kesz!");
     return;
   }
-  AviReader video(params.video, BinaryFile::Mode::kReadWrite);
-  CheckVideo(video, params);
-
+  AviReader& video = inputs.video;
   const BitmapHeader header = video.header();
   const double angle = EffectRotationAngle(params.degrees);
   reporter.SetProgress(params.start, params.end, params.start);
@@ -86,4 +88,4 @@ void ApplyFrameEffect(const FrameEffectParams& params, Reporter& reporter) {
   reporter.Done("Kesz!");
 }
 
-}  // namespace aviedit
+}  // namespace aviedit::effects

@@ -24,7 +24,8 @@ std::int32_t ClampToInt32(std::int64_t value) {
 }
 
 void CheckParams(const PictureVideoParams& params) {
-  OutputLengthFrames(params.seconds);  // refuses a negative length before any file is read
+  // Refuses a negative length before any file is read.
+  static_cast<void>(OutputLengthFrames(params.seconds));
   if (params.effect == PictureEffect::kBlur && params.radius < 0) {
     throw Error("The blur radius cannot be negative: " + std::to_string(params.radius));
   }

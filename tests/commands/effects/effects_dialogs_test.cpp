@@ -2,9 +2,10 @@
 // checked; the work they hand over changes the opened video.
 #include "commands/effects/effects_dialogs.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,6 @@ using testing::ReadAll;
 using testing::ScriptedServices;
 using testing::TempDir;
 
-using Flow = std::function<std::optional<Work>(WindowServices&, AppState&)>;
 using Box = std::vector<std::string>;
 
 struct EffectCase {
@@ -102,6 +102,42 @@ TEST(EffectDialogs, ANumberThatDoesNotParseStopsBeforeTheNextBox) {
     EXPECT_EQ(services.input_boxes.size(), 2u);
     EXPECT_TRUE(services.messages.empty());
   }
+}
+
+TEST(EffectDialogs, AVideoThatCannotTakeTheEffectIsRefusedAfterTheBoxes) {
+  for (const EffectCase& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    testing::WritePatternVideo(dir / "v.avi", 12, 8, 6);
+    const std::vector<std::uint8_t> before = ReadAll(dir / "v.avi");
+    AppState state = Opened(dir / "v.avi");
+    ScriptedServices services;
+    services.input_answers = {"2", "6"};
+    EXPECT_THAT(
+        [&] { static_cast<void>(c.flow(services, state)); },
+        ::testing::ThrowsMessage<Error>(::testing::StartsWith("Frame 6 is not in the video")));
+    EXPECT_EQ(Boxes(services), c.boxes);
+    EXPECT_EQ(ReadAll(dir / "v.avi"), before);
+  }
+}
+
+// The work changes the file the flow opened and checked: a file put under the same name in
+// between is left alone.
+TEST(EffectDialogs, TheWorkChangesTheVideoTheFlowOpened) {
+  TempDir dir;
+  testing::WritePatternVideo(dir / "v.avi", 12, 8, 6);
+  AppState state = Opened(dir / "v.avi");
+  ScriptedServices services;
+  services.input_answers = {"0", "5"};
+  std::optional<Work> work = Edgedetect1Click(services, state);
+  ASSERT_TRUE(work);
+  testing::WritePatternVideo(dir / "new.avi", 12, 8, 6, 7);
+  const std::vector<std::uint8_t> replacement = ReadAll(dir / "new.avi");
+  std::filesystem::rename(dir / "new.avi", dir / "v.avi");
+  RecordingReporter reporter;
+  (*work)(reporter);
+  EXPECT_EQ(reporter.messages(), "Kesz!");
+  EXPECT_EQ(ReadAll(dir / "v.avi"), replacement);
 }
 
 }  // namespace
