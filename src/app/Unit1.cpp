@@ -114,13 +114,13 @@ void TForm1::CreateControls() {
   Label1 = Place<QLabel>(c, "Label1", {224, 0, 64, 13}, "Output length");
   Label2 = Place<QLabel>(c, "Label2", {312, 0, 29, 13}, "Frame");
   Edit1 = Place<QLineEdit>(c, "Edit1", {8, 16, 153, 21});
-  Button1 = PlaceButton(EntryOf(&viewing::Button1Click), {168, 16, 81, 25});
+  Button1 = PlaceButton(kEntryOf<&viewing::Button1Click>, {168, 16, 81, 25});
   Edit3 = Place<QLineEdit>(c, "Edit3", {256, 16, 33, 21}, "5");
   Edit4 = Place<QLineEdit>(c, "Edit4", {304, 16, 41, 21}, "1");
-  Button2 = PlaceButton(EntryOf(&viewing::Button2Click), {352, 16, 81, 25});
+  Button2 = PlaceButton(kEntryOf<&viewing::Button2Click>, {352, 16, 81, 25});
   Edit5 = Place<QLineEdit>(c, "Edit5", {8, 48, 153, 21}, "output.avi");
   Edit5->setEnabled(false);
-  Button3 = PlaceButton(EntryOf(&viewing::Button3Click), {168, 48, 81, 25});
+  Button3 = PlaceButton(kEntryOf<&viewing::Button3Click>, {168, 48, 81, 25});
   ProgressBar1 = Place<QProgressBar>(c, "ProgressBar1", kProgressBar);
   ProgressBar1->setRange(0, 100);
   ProgressBar1->setValue(0);
@@ -220,7 +220,7 @@ void TForm1::StartWork(std::optional<Work> work) {
 }
 
 void TForm1::OpenFile(const std::string& path) {
-  Dispatch(HandlerName(EntryOf(&viewing::Button1Click)),
+  Dispatch(HandlerName(kEntryOf<&viewing::Button1Click>),
            [&path](WindowServices& services, AppState& state) {
              viewing::OpenVideo(services, state, path);
              return std::optional<Work>();

@@ -111,8 +111,7 @@ class TForm1 : public QMainWindow {
   // The slot of a command entry's handler: dispatches the entry that runs `flow`.
   template <Flow flow>
   void Run() {
-    static constexpr const CommandEntry& entry = EntryOf(flow);
-    Dispatch(entry);
+    Dispatch(kEntryOf<flow>);
   }
   // Whether a handler may begin: no work runs. Tells that it began.
   bool BeginHandler(const QString& handler);

@@ -75,9 +75,8 @@ inline constexpr CommandEntry kButtonEntries[] = {
     {EntryKind::kFlow, 0, "Button3", "Output filename", &viewing::Button3Click},
 };
 
-// The entry that runs `flow`; a flow that no entry runs does not compile where the entry
-// is asked for in a constant expression.
-[[nodiscard]] consteval const CommandEntry& EntryOf(Flow flow) {
+// The entry that runs `flow`.
+[[nodiscard]] constexpr const CommandEntry& EntryOf(Flow flow) {
   for (const std::span<const CommandEntry> table :
        {std::span<const CommandEntry>(kMenuEntries),
         std::span<const CommandEntry>(kButtonEntries)}) {
@@ -87,5 +86,10 @@ inline constexpr CommandEntry kButtonEntries[] = {
   }
   throw "no command entry runs this flow";
 }
+
+// The entry that runs `flow`, found as the program is compiled: a flow that no entry runs
+// does not compile.
+template <Flow flow>
+inline constexpr const CommandEntry& kEntryOf = EntryOf(flow);
 
 }  // namespace aviedit

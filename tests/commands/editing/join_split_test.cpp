@@ -179,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
                                                                     r.index =
                                                                         AviRecipe::Index::kNone;
                                                                   })}),
-    [](const ::testing::TestParamInfo<LayoutCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<LayoutCase>& test) { return test.param.name; });
 
 TEST(JoinVideos, RefusalsWriteNothingAndKeepAnExistingOutput) {
   TempDir dir;

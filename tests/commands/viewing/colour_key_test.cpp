@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
                 false},
         // A blue key replaces blue pixels, not red ones.
         KeyCase{"BlueKey", {0, 0, 255}, {{1, 255, 0, 0, true}, {4, 0, 0, 255, false}}, false}),
-    [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<KeyCase>& test) { return std::string(test.param.name); });
 
 TEST(ColourKey, RefusesUnfitInputsBeforeTheOutputIsTouched) {
   TempDir dir;

@@ -28,7 +28,8 @@ TEST(OpenVideo, PreviewsAnEightBitVideoThroughItsPaletteBelowTheControls) {
   TempDir dir;
   // 12 pixels of one byte each: a row is the 12 bytes of a 4-pixel picture.
   FrameBuffer indices(4, 2);
-  for (std::size_t i = 0; i < indices.size_bytes(); ++i) indices.bytes()[i] = i % 5;
+  for (std::size_t i = 0; i < indices.size_bytes(); ++i)
+    indices.bytes()[i] = static_cast<std::uint8_t>(i % 5);
   AviRecipe recipe;
   recipe.width = 12;
   recipe.height = 2;
