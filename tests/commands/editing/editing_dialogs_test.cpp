@@ -52,6 +52,10 @@ TEST(JoinFlow, AsksForBothVideosAndWritesTheOutputName) {
   EXPECT_EQ(services.edits[EditField::kEdit1], dir / "a.avi");
   EXPECT_EQ(services.titles, (std::vector<std::string>{"RIFF", "RIFF"}));
   EXPECT_TRUE(services.messages.empty());
+  // The work joins the videos the flow opened: a file put under the same name in between
+  // is not read again.
+  WritePatternVideo(dir / "other.avi", 8, 4, 3, 50);
+  std::filesystem::rename(dir / "other.avi", dir / "a.avi");
   RecordingReporter reporter;
   (*work)(reporter);
   EXPECT_EQ(reporter.messages(), "Kesz!");
@@ -114,28 +118,6 @@ TEST(JoinFlow, AFailedOpenIsRefusedAfterBothVideosAreRead) {
     EXPECT_EQ(services.titles, (std::vector<std::string>{"text", "RIFF"}));
   }
   EXPECT_FALSE(std::filesystem::exists(dir / "joined.avi"));
-}
-
-// The flow hands its opened videos to the work: a file replaced on disk in between is not
-// read again.
-TEST(JoinFlow, TheWorkJoinsTheVideosTheFlowOpened) {
-  TempDir dir;
-  WritePatternVideo(dir / "a.avi", 8, 4, 10, 0);
-  WritePatternVideo(dir / "b.avi", 8, 4, 5, 100);
-  ScriptedServices services;
-  services.open_answers = {dir / "a.avi", dir / "b.avi"};
-  AppState state;
-  state.OutputFileName = dir / "joined.avi";
-  std::optional<Work> work = N2files1files1Click(services, state);
-  ASSERT_TRUE(work);
-  WritePatternVideo(dir / "other.avi", 8, 4, 3, 50);
-  std::filesystem::rename(dir / "other.avi", dir / "a.avi");
-  RecordingReporter reporter;
-  (*work)(reporter);
-  std::vector<FrameBuffer> expected;
-  for (int k = 0; k < 10; ++k) expected.push_back(testing::PatternFrame(8, 4, k));
-  for (int k = 0; k < 5; ++k) expected.push_back(testing::PatternFrame(8, 4, 100 + k));
-  EXPECT_EQ(testing::ReadAllFrames(dir / "joined.avi"), expected);
 }
 
 TEST(SplitFlow, AsksForTheCutAndWritesTheFixedNamesInTheCurrentFolder) {

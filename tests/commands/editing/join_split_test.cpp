@@ -43,6 +43,13 @@ std::vector<FrameBuffer> PatternFrames(int count, int seed, int width = kWidth,
   return frames;
 }
 
+// The frames of `first` followed by those of `second`.
+std::vector<FrameBuffer> Concatenated(std::vector<FrameBuffer> first,
+                                      std::vector<FrameBuffer> second) {
+  for (FrameBuffer& f : second) first.push_back(std::move(f));
+  return first;
+}
+
 // Asserts that the file is a video of ours declaring and holding exactly `expected`.
 void ExpectVideo(const std::string& path, const std::vector<FrameBuffer>& expected) {
   AviReader video(path);
@@ -63,8 +70,7 @@ TEST(JoinVideos, HoldsBothVideosWithAFreshIndex) {
   RecordingReporter reporter;
   Join({dir / "a.avi", dir / "b.avi", dir / "out.avi"}, reporter);
 
-  auto expected = PatternFrames(125, 0);
-  for (FrameBuffer& f : PatternFrames(125, 1000)) expected.push_back(std::move(f));
+  const auto expected = Concatenated(PatternFrames(125, 0), PatternFrames(125, 1000));
   ExpectVideo(dir / "out.avi", expected);
   EXPECT_EQ(reporter.messages(), "Kesz!");
   EXPECT_EQ(reporter.maximum(), 250);
@@ -94,8 +100,7 @@ TEST(JoinVideos, TheSameFileTwiceGivesItTwice) {
   WritePatternVideo(dir / "a.avi", kWidth, kHeight, 30, 7);
   RecordingReporter reporter;
   Join({dir / "a.avi", dir / "a.avi", dir / "out.avi"}, reporter);
-  auto expected = PatternFrames(30, 7);
-  for (FrameBuffer& f : PatternFrames(30, 7)) expected.push_back(std::move(f));
+  const auto expected = Concatenated(PatternFrames(30, 7), PatternFrames(30, 7));
   ExpectVideo(dir / "out.avi", expected);
 }
 
@@ -106,8 +111,7 @@ TEST(JoinVideos, DeclaresEveryFrameWhateverTheSecondsRoundTo) {
   WritePatternVideo(dir / "b.avi", kWidth, kHeight, 13, 500);
   RecordingReporter reporter;
   Join({dir / "a.avi", dir / "b.avi", dir / "out.avi"}, reporter);
-  auto expected = PatternFrames(62, 0);
-  for (FrameBuffer& f : PatternFrames(13, 500)) expected.push_back(std::move(f));
+  const auto expected = Concatenated(PatternFrames(62, 0), PatternFrames(13, 500));
   ExpectVideo(dir / "out.avi", expected);
 }
 
@@ -137,8 +141,7 @@ TEST_P(JoinLayouts, CopyTheVideoFramesAloneAndUpright) {
   WritePatternVideo(dir / "plain.avi", 6, 3, 2, 90);
   RecordingReporter reporter;
   Join({dir / "in.avi", dir / "plain.avi", dir / "joined.avi"}, reporter);
-  auto expected = recipe.frames;
-  for (FrameBuffer& f : PatternFrames(2, 90, 6, 3)) expected.push_back(std::move(f));
+  const auto expected = Concatenated(recipe.frames, PatternFrames(2, 90, 6, 3));
   ExpectVideo(dir / "joined.avi", expected);
   // Each chunk holds padded rows, bottom row first.
   const auto out = ReadAll(dir / "joined.avi");

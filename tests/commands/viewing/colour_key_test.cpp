@@ -180,6 +180,11 @@ TEST_F(Teszt1Click, UsesTheFixedNamesAndTheColourDialogsKey) {
   // No colour chosen: the dialog's first colour, black, is the key.
   std::optional<Work> work = viewing::Teszt1Click(services, state);
   ASSERT_TRUE(work.has_value());
+  // The work keys what the flow read: files put under the same names in between are not
+  // read again.
+  WriteVideoWithFrame3("other.avi", FlatFrame(8, 4, 9, 9, 9));
+  std::filesystem::rename("other.avi", "v.avi");
+  WriteAll("352288.bmp", testing::BmpBytes(FlatFrame(8, 4, 1, 2, 3)));
   CanvasReporter reporter;
   (*work)(reporter);
 
@@ -205,31 +210,6 @@ TEST_F(Teszt1Click, EndsQuietlyOrRefusesBeforeAskingTheColour) {
   EXPECT_THROW(static_cast<void>(viewing::Teszt1Click(services, state)), Error);
   EXPECT_EQ(services.colour_answers.size(), 1u);
   EXPECT_FALSE(std::filesystem::exists("out.bmp"));
-}
-
-// The work keys the frame and the picture the flow read: files put under their names in
-// between are not read again.
-TEST_F(Teszt1Click, TheWorkKeysTheInputsTheFlowOpened) {
-  FrameBuffer frame = FlatFrame(8, 4, 0, 0, 0);
-  SetPixel(frame, 1, 1, 200, 200, 200);
-  WriteVideoWithFrame3("v.avi", frame);
-  const FrameBuffer picture = PatternFrame(8, 4, 7);
-  WriteAll("352288.bmp", testing::BmpBytes(picture));
-  testing::ScriptedServices services;
-  AppState state;
-  services.open_answers.push_back("v.avi");
-  std::optional<Work> work = viewing::Teszt1Click(services, state);
-  ASSERT_TRUE(work.has_value());
-
-  WriteVideoWithFrame3("other.avi", FlatFrame(8, 4, 9, 9, 9));
-  std::filesystem::rename("other.avi", "v.avi");
-  WriteAll("352288.bmp", testing::BmpBytes(FlatFrame(8, 4, 1, 2, 3)));
-  CanvasReporter reporter;
-  (*work)(reporter);
-
-  FrameBuffer expected = picture;
-  SetPixel(expected, 1, 1, 200, 200, 200);
-  EXPECT_EQ(ReadBmpPicture("out.bmp").pixels, expected);
 }
 
 }  // namespace
