@@ -236,7 +236,8 @@ QSize TForm1::FrameSize() const {
 
 void TForm1::FitFrame() {
   if (wanted_outer_.isValid() && FrameSize() != applied_frame_) {
-    ResizeOuter(wanted_outer_.width(), wanted_outer_.height());
+    // The same size again: the canvas already holds what the client area leaves.
+    static_cast<void>(ResizeOuter(wanted_outer_.width(), wanted_outer_.height()));
   }
 }
 

@@ -52,7 +52,7 @@ class TForm1 : public QMainWindow {
   Dispatch(const QString& handler, Callable&& flow);
   // Sets the outer size (title bar, borders and menu included), never beyond the screen;
   // gives the size of the client area below the menu that it leaves.
-  QSize ResizeOuter(int outer_width, int outer_height);
+  [[nodiscard]] QSize ResizeOuter(int outer_width, int outer_height);
   // Runs the event loop until no command works; true when idle.
   [[nodiscard]] bool WaitUntilIdle(int timeout_ms = 60000) {
     return jobs_->WaitUntilIdle(timeout_ms);
@@ -114,7 +114,7 @@ class TForm1 : public QMainWindow {
     Dispatch(kEntryOf<flow>);
   }
   // Whether a handler may begin: no work runs. Tells that it began.
-  bool BeginHandler(const QString& handler);
+  [[nodiscard]] bool BeginHandler(const QString& handler);
   // Hands the work a flow gave to the job runner.
   void StartWork(std::optional<Work> work);
   void FormActivate();
@@ -124,7 +124,7 @@ class TForm1 : public QMainWindow {
   void CreateMenu();
   void SetBusy(bool busy);
   // The frame's share of the outer size: title bar and borders.
-  QSize FrameSize() const;
+  [[nodiscard]] QSize FrameSize() const;
   // Applies the outer size asked for again when the frame has changed since.
   void FitFrame();
 
