@@ -42,7 +42,7 @@ class TForm1 : public QMainWindow {
 
   // Opens a video as "Filenyit" does with the file chosen.
   void OpenFile(const std::string& path);
-  // Runs the handler of a command entry: its flow, as Dispatch below does.
+  // Runs the handler of a command entry that runs a flow, as Dispatch below does.
   void Dispatch(const CommandEntry& entry);
   // Runs a handler named `handler`: `flow` (a Flow, or anything called as one) now, its
   // work (if any) on the job runner. Ignored while a work runs. Errors of the flow are

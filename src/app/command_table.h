@@ -75,6 +75,21 @@ inline constexpr CommandEntry kButtonEntries[] = {
     {EntryKind::kFlow, 0, "Button3", "Output filename", &viewing::Button3Click},
 };
 
+// True when the menu entries make a tree: the first stands on the menu bar, every entry
+// stands at most one level below the submenu before it, only submenus stand on the bar,
+// and an entry has a flow exactly when it runs one.
+[[nodiscard]] constexpr bool IsMenuTree(std::span<const CommandEntry> entries) {
+  int deepest_open = -1;  // the depth of the entries the last submenu opens, less one
+  for (const CommandEntry& entry : entries) {
+    if (entry.depth < 0 || entry.depth > deepest_open + 1) return false;
+    if (entry.depth == 0 && entry.kind != EntryKind::kSubmenu) return false;
+    if ((entry.flow != nullptr) != (entry.kind == EntryKind::kFlow)) return false;
+    deepest_open = entry.kind == EntryKind::kSubmenu ? entry.depth : entry.depth - 1;
+  }
+  return true;
+}
+static_assert(IsMenuTree(kMenuEntries));
+
 // The entry that runs `flow`.
 [[nodiscard]] constexpr const CommandEntry& EntryOf(Flow flow) {
   for (const std::span<const CommandEntry> table :
