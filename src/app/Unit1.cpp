@@ -114,13 +114,13 @@ void TForm1::CreateControls() {
   Label1 = Place<QLabel>(c, "Label1", {224, 0, 64, 13}, "Output length");
   Label2 = Place<QLabel>(c, "Label2", {312, 0, 29, 13}, "Frame");
   Edit1 = Place<QLineEdit>(c, "Edit1", {8, 16, 153, 21});
-  Button1 = PlaceButton(kEntryOf<&viewing::Button1Click>, {168, 16, 81, 25});
+  Button1 = PlaceButton(EntryOf(&viewing::Button1Click), {168, 16, 81, 25});
   Edit3 = Place<QLineEdit>(c, "Edit3", {256, 16, 33, 21}, "5");
   Edit4 = Place<QLineEdit>(c, "Edit4", {304, 16, 41, 21}, "1");
-  Button2 = PlaceButton(kEntryOf<&viewing::Button2Click>, {352, 16, 81, 25});
+  Button2 = PlaceButton(EntryOf(&viewing::Button2Click), {352, 16, 81, 25});
   Edit5 = Place<QLineEdit>(c, "Edit5", {8, 48, 153, 21}, "output.avi");
   Edit5->setEnabled(false);
-  Button3 = PlaceButton(kEntryOf<&viewing::Button3Click>, {168, 48, 81, 25});
+  Button3 = PlaceButton(EntryOf(&viewing::Button3Click), {168, 48, 81, 25});
   ProgressBar1 = Place<QProgressBar>(c, "ProgressBar1", kProgressBar);
   ProgressBar1->setRange(0, 100);
   ProgressBar1->setValue(0);
@@ -220,7 +220,7 @@ void TForm1::StartWork(std::optional<Work> work) {
 }
 
 void TForm1::OpenFile(const std::string& path) {
-  Dispatch(HandlerName(kEntryOf<&viewing::Button1Click>),
+  Dispatch(HandlerName(EntryOf(&viewing::Button1Click)),
            [&path](WindowServices& services, AppState& state) {
              viewing::OpenVideo(services, state, path);
              return std::optional<Work>();
@@ -305,33 +305,33 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 void TForm1::FormActivate() { viewing::FormActivate(services_, state_); }
 
-void TForm1::Button1Click() { Run<&viewing::Button1Click>(); }
-void TForm1::Button2Click() { Run<&viewing::Button2Click>(); }
-void TForm1::Button3Click() { Run<&viewing::Button3Click>(); }
+void TForm1::Button1Click() { Run(&viewing::Button1Click); }
+void TForm1::Button2Click() { Run(&viewing::Button2Click); }
+void TForm1::Button3Click() { Run(&viewing::Button3Click); }
 void TForm1::ExitProgram1Click() {
   if (!jobs_->busy()) close();
 }
-void TForm1::Teszt1Click() { Run<&viewing::Teszt1Click>(); }
-void TForm1::N2files1files1Click() { Run<&editing::N2files1files1Click>(); }
-void TForm1::N1File2Files1Click() { Run<&editing::N1File2Files1Click>(); }
-void TForm1::LinearFiltering1Click() { Run<&pictures::LinearFiltering1Click>(); }
-void TForm1::Sharpe1Click() { Run<&pictures::Sharpe1Click>(); }
-void TForm1::Graypicture1Click() { Run<&pictures::Graypicture1Click>(); }
-void TForm1::RotatePicture1Click() { Run<&pictures::RotatePicture1Click>(); }
-void TForm1::Addhue1Click() { Run<&pictures::Addhue1Click>(); }
-void TForm1::Blend2pictures1Click() { Run<&pictures::Blend2pictures1Click>(); }
-void TForm1::Resizing1Click() { Run<&pictures::Resizing1Click>(); }
-void TForm1::Blending1Click() { Run<&transitions::Blending1Click>(); }
-void TForm1::Kocksods1Click() { Run<&transitions::Kocksods1Click>(); }
-void TForm1::Veletlen1Click() { Run<&transitions::Veletlen1Click>(); }
-void TForm1::Sztnyils1Click() { Run<&transitions::Sztnyils1Click>(); }
-void TForm1::Kzprl1Click() { Run<&transitions::Kzprl1Click>(); }
-void TForm1::Circle21Click() { Run<&transitions::Circle21Click>(); }
-void TForm1::Edgedetect1Click() { Run<&effects::Edgedetect1Click>(); }
-void TForm1::LinearFilter1Click() { Run<&effects::LinearFilter1Click>(); }
-void TForm1::Gray1Click() { Run<&effects::Gray1Click>(); }
-void TForm1::Rotate1Click() { Run<&effects::Rotate1Click>(); }
-void TForm1::Egyfeliatfelillesztse1Click() { Run<&captions::Egyfeliatfelillesztse1Click>(); }
-void TForm1::Subfilealillesztse1Click() { Run<&captions::Subfilealillesztse1Click>(); }
+void TForm1::Teszt1Click() { Run(&viewing::Teszt1Click); }
+void TForm1::N2files1files1Click() { Run(&editing::N2files1files1Click); }
+void TForm1::N1File2Files1Click() { Run(&editing::N1File2Files1Click); }
+void TForm1::LinearFiltering1Click() { Run(&pictures::LinearFiltering1Click); }
+void TForm1::Sharpe1Click() { Run(&pictures::Sharpe1Click); }
+void TForm1::Graypicture1Click() { Run(&pictures::Graypicture1Click); }
+void TForm1::RotatePicture1Click() { Run(&pictures::RotatePicture1Click); }
+void TForm1::Addhue1Click() { Run(&pictures::Addhue1Click); }
+void TForm1::Blend2pictures1Click() { Run(&pictures::Blend2pictures1Click); }
+void TForm1::Resizing1Click() { Run(&pictures::Resizing1Click); }
+void TForm1::Blending1Click() { Run(&transitions::Blending1Click); }
+void TForm1::Kocksods1Click() { Run(&transitions::Kocksods1Click); }
+void TForm1::Veletlen1Click() { Run(&transitions::Veletlen1Click); }
+void TForm1::Sztnyils1Click() { Run(&transitions::Sztnyils1Click); }
+void TForm1::Kzprl1Click() { Run(&transitions::Kzprl1Click); }
+void TForm1::Circle21Click() { Run(&transitions::Circle21Click); }
+void TForm1::Edgedetect1Click() { Run(&effects::Edgedetect1Click); }
+void TForm1::LinearFilter1Click() { Run(&effects::LinearFilter1Click); }
+void TForm1::Gray1Click() { Run(&effects::Gray1Click); }
+void TForm1::Rotate1Click() { Run(&effects::Rotate1Click); }
+void TForm1::Egyfeliatfelillesztse1Click() { Run(&captions::Egyfeliatfelillesztse1Click); }
+void TForm1::Subfilealillesztse1Click() { Run(&captions::Subfilealillesztse1Click); }
 
 }  // namespace aviedit

@@ -108,11 +108,8 @@ class TForm1 : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  // The slot of a command entry's handler: dispatches the entry that runs `flow`.
-  template <Flow flow>
-  void Run() {
-    Dispatch(kEntryOf<flow>);
-  }
+  // What the slot of a command entry's handler does: dispatches the entry that runs `flow`.
+  void Run(Flow flow) { Dispatch(EntryOf(flow)); }
   // Whether a handler may begin: no work runs. Tells that it began.
   [[nodiscard]] bool BeginHandler(const QString& handler);
   // Hands the work a flow gave to the job runner.

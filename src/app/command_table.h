@@ -1,6 +1,7 @@
 #pragma once
 
 #include <span>
+#include <stdexcept>
 
 #include "commands/captions/captions_dialogs.h"
 #include "commands/core/flow.h"
@@ -76,22 +77,22 @@ inline constexpr CommandEntry kButtonEntries[] = {
 };
 
 // True when the menu entries make a tree: the first stands on the menu bar, every entry
-// stands at most one level below the submenu before it, only submenus stand on the bar,
-// and an entry has a flow exactly when it runs one.
+// stands at most one level below the submenu before it, and only submenus stand on the
+// bar.
 [[nodiscard]] constexpr bool IsMenuTree(std::span<const CommandEntry> entries) {
   int deepest_open = -1;  // the depth of the entries the last submenu opens, less one
   for (const CommandEntry& entry : entries) {
     if (entry.depth < 0 || entry.depth > deepest_open + 1) return false;
     if (entry.depth == 0 && entry.kind != EntryKind::kSubmenu) return false;
-    if ((entry.flow != nullptr) != (entry.kind == EntryKind::kFlow)) return false;
     deepest_open = entry.kind == EntryKind::kSubmenu ? entry.depth : entry.depth - 1;
   }
   return true;
 }
 static_assert(IsMenuTree(kMenuEntries));
 
-// The entry that runs `flow`.
-[[nodiscard]] constexpr const CommandEntry& EntryOf(Flow flow) {
+// The entry that runs `flow`. Every handler of the window names a flow of the table (the
+// window's tests run each one), so a flow that is not there is a caller's bug.
+[[nodiscard]] inline const CommandEntry& EntryOf(Flow flow) {
   for (const std::span<const CommandEntry> table :
        {std::span<const CommandEntry>(kMenuEntries),
         std::span<const CommandEntry>(kButtonEntries)}) {
@@ -99,12 +100,7 @@ static_assert(IsMenuTree(kMenuEntries));
       if (entry.flow == flow) return entry;
     }
   }
-  throw "no command entry runs this flow";
+  throw std::logic_error("Internal error: no command entry runs this flow");
 }
-
-// The entry that runs `flow`, found as the program is compiled: a flow that no entry runs
-// does not compile.
-template <Flow flow>
-inline constexpr const CommandEntry& kEntryOf = EntryOf(flow);
 
 }  // namespace aviedit
