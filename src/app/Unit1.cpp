@@ -19,15 +19,10 @@
 #include <algorithm>
 #include <initializer_list>
 #include <type_traits>
+#include <vector>
 
-#include "commands/captions/captions_dialogs.h"
-#include "drawing/image_surface.h"
-#include "commands/editing/editing_dialogs.h"
-#include "commands/effects/effects_dialogs.h"
-#include "commands/pictures/pictures_dialogs.h"
-#include "commands/transitions/transitions_dialogs.h"
-#include "commands/viewing/colour_key.h"
 #include "commands/viewing/preview.h"
+#include "drawing/image_surface.h"
 
 namespace aviedit {
 namespace {
@@ -82,6 +77,11 @@ void FitText(Control* control) {
   }
 }
 
+// The name of an entry's handler, as commandStarted tells it.
+QString HandlerName(const CommandEntry& entry) {
+  return QString::fromLatin1(entry.name) + QStringLiteral("Click");
+}
+
 }  // namespace
 
 TForm1::TForm1(WindowServices* dialogs, QWidget* parent)
@@ -114,13 +114,13 @@ void TForm1::CreateControls() {
   Label1 = Place<QLabel>(c, "Label1", {224, 0, 64, 13}, "Output length");
   Label2 = Place<QLabel>(c, "Label2", {312, 0, 29, 13}, "Frame");
   Edit1 = Place<QLineEdit>(c, "Edit1", {8, 16, 153, 21});
-  Button1 = Place<QPushButton>(c, "Button1", {168, 16, 81, 25}, "Filenyit");
+  Button1 = PlaceButton(EntryOf(&viewing::Button1Click), {168, 16, 81, 25});
   Edit3 = Place<QLineEdit>(c, "Edit3", {256, 16, 33, 21}, "5");
   Edit4 = Place<QLineEdit>(c, "Edit4", {304, 16, 41, 21}, "1");
-  Button2 = Place<QPushButton>(c, "Button2", {352, 16, 81, 25}, "Jump to frame");
+  Button2 = PlaceButton(EntryOf(&viewing::Button2Click), {352, 16, 81, 25});
   Edit5 = Place<QLineEdit>(c, "Edit5", {8, 48, 153, 21}, "output.avi");
   Edit5->setEnabled(false);
-  Button3 = Place<QPushButton>(c, "Button3", {168, 48, 81, 25}, "Output filename");
+  Button3 = PlaceButton(EntryOf(&viewing::Button3Click), {168, 48, 81, 25});
   ProgressBar1 = Place<QProgressBar>(c, "ProgressBar1", kProgressBar);
   ProgressBar1->setRange(0, 100);
   ProgressBar1->setValue(0);
@@ -142,9 +142,6 @@ void TForm1::CreateControls() {
   ProgressBar1->setFocusPolicy(Qt::NoFocus);
   Button1->setFocus();
 
-  connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
-  connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
-  connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
   connect(CancelButton, &QPushButton::clicked, jobs_.get(), &JobRunner::RequestStop);
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   connect(escape, &QShortcut::activated, jobs_.get(), &JobRunner::RequestStop);
@@ -152,59 +149,43 @@ void TForm1::CreateControls() {
   connect(open, &QShortcut::activated, this, &TForm1::Button1Click);
 }
 
+QPushButton* TForm1::PlaceButton(const CommandEntry& entry, QRect geometry) {
+  auto* button =
+      Place<QPushButton>(canvas_, entry.name, geometry, QString::fromUtf8(entry.caption));
+  connect(button, &QPushButton::clicked, this, [this, &entry] { Dispatch(entry); });
+  return button;
+}
+
 void TForm1::CreateMenu() {
-  using Slot = void (TForm1::*)();
-  const auto submenu = [this](QMenu* parent, const char* name, const QString& caption) {
-    QMenu* menu = parent ? parent->addMenu(caption) : menuBar()->addMenu(caption);
-    menu->setObjectName(name);
-    menu->menuAction()->setObjectName(name);
-    return menu;
-  };
-  const auto item = [this](QMenu* menu, const char* name, const QString& caption, Slot slot) {
-    QAction* action = menu->addAction(caption);
-    action->setObjectName(name);
-    if (slot) connect(action, &QAction::triggered, this, slot);
-    return action;
-  };
-
   menuBar()->setObjectName("MainMenu1");
-  QMenu* file = submenu(nullptr, "File1", "File");
-  item(file, "ExitProgram1", "Exit Program", &TForm1::ExitProgram1Click)
-      ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-  item(file, "Teszt1", "Teszt", &TForm1::Teszt1Click);
-
-  QMenu* edit = submenu(nullptr, "Edit2", "Edit");
-  item(edit, "N2files1files1", "2 Files -> 1 File", &TForm1::N2files1files1Click);
-  item(edit, "N1File2Files1", "1 File -> 2 Files", &TForm1::N1File2Files1Click);
-  QMenu* picture = submenu(edit, "Kp1", "Kép");
-  item(picture, "LinearFiltering1", "Linear Filtering", &TForm1::LinearFiltering1Click);
-  item(picture, "Sharpe1", "Edge Detect", &TForm1::Sharpe1Click);
-  item(picture, "Graypicture1", "Gray picture", &TForm1::Graypicture1Click);
-  item(picture, "RotatePicture1", "Rotate Picture", &TForm1::RotatePicture1Click);
-  item(picture, "Addhue1", "Add hue", &TForm1::Addhue1Click);
-  QMenu* video = submenu(edit, "Vide1", "Videó");
-  item(video, "Blend2pictures1", "Blend 2 pictures", &TForm1::Blend2pictures1Click);
-  item(video, "Resizing1", "Resizing", &TForm1::Resizing1Click);
-
-  QMenu* effect = submenu(nullptr, "Effect1", "Effect");
-  QMenu* two = submenu(effect, "within2videos1", "with in 2 videos");
-  item(two, "Blending1", "Blending", &TForm1::Blending1Click);
-  item(two, "Kocksods1", "Circle", &TForm1::Kocksods1Click);
-  item(two, "Veletlen1", "Veletlen", &TForm1::Veletlen1Click);
-  item(two, "Sztnyils1", "Oldalrol", &TForm1::Sztnyils1Click);
-  item(two, "Kzprl1", "Középről", &TForm1::Kzprl1Click);
-  item(two, "Circle21", "Circle 2", &TForm1::Circle21Click);
-  QMenu* frames = submenu(effect, "withpicturesframes1", "with pictures/frames");
-  item(frames, "Edgedetect1", "Edge detect", &TForm1::Edgedetect1Click);
-  item(frames, "LinearFilter1", "Linear Filter", &TForm1::LinearFilter1Click);
-  item(frames, "Hue1", "Hue", nullptr);  // chosen, it does nothing
-  item(frames, "Gray1", "Gray", &TForm1::Gray1Click);
-  item(frames, "Rotate1", "Rotate", &TForm1::Rotate1Click);
-  QMenu* caption = submenu(effect, "FeliratKisrlet1", "Felirat - Kisérlet");
-  item(caption, "Egyfeliatfelillesztse1", "Egy feliat felillesztése",
-       &TForm1::Egyfeliatfelillesztse1Click);
-  item(caption, "Subfilealillesztse1", "Sub file alá illesztése",
-       &TForm1::Subfilealillesztse1Click);
+  // The menu each depth's entries go into: the last submenu one level up.
+  std::vector<QMenu*> open_menus;
+  for (const CommandEntry& entry : kMenuEntries) {
+    const auto depth = static_cast<std::size_t>(entry.depth);
+    open_menus.resize(depth);
+    const QString caption = QString::fromUtf8(entry.caption);
+    if (entry.kind == EntryKind::kSubmenu) {
+      QMenu* menu = depth == 0 ? menuBar()->addMenu(caption) : open_menus.back()->addMenu(caption);
+      menu->setObjectName(entry.name);
+      menu->menuAction()->setObjectName(entry.name);
+      open_menus.push_back(menu);
+      continue;
+    }
+    QAction* action = open_menus.back()->addAction(caption);
+    action->setObjectName(entry.name);
+    if (entry.shortcut) action->setShortcut(QKeySequence(QString::fromLatin1(entry.shortcut)));
+    switch (entry.kind) {
+      case EntryKind::kFlow:
+        connect(action, &QAction::triggered, this, [this, &entry] { Dispatch(entry); });
+        break;
+      case EntryKind::kExit:
+        connect(action, &QAction::triggered, this, &TForm1::ExitProgram1Click);
+        break;
+      case EntryKind::kInert:  // chosen, it does nothing
+      case EntryKind::kSubmenu:
+        break;
+    }
+  }
 }
 
 QLineEdit* TForm1::Edit(EditField field) const {
@@ -221,26 +202,29 @@ QLineEdit* TForm1::Edit(EditField field) const {
   return Edit1;
 }
 
-void TForm1::Dispatch(const char* handler, const Flow& flow) {
-  if (jobs_->busy()) return;
-  emit commandStarted(QString::fromLatin1(handler));
-  std::optional<Work> work;
-  try {
-    work = flow(services_, state_);
-  } catch (const Cancelled&) {
-    return;
-  } catch (const std::exception& e) {
-    services_.ShowMessage(e.what());
-    return;
+void TForm1::Dispatch(const CommandEntry& entry) { Dispatch(HandlerName(entry), entry.flow); }
+
+bool TForm1::BeginHandler(const QString& handler) {
+  if (jobs_->busy()) return false;
+  emit commandStarted(handler);
+  return true;
+}
+
+void TForm1::StartWork(std::optional<Work> work) {
+  if (!work) return;
+  // The runner was idle when the handler began; it is busy now only when the flow started
+  // another command itself, and this work would otherwise be lost without a word.
+  if (!jobs_->Start(std::move(*work))) {
+    services_.ShowMessage("Another command is still running; this one did not start.");
   }
-  if (work) jobs_->Start(std::move(*work));
 }
 
 void TForm1::OpenFile(const std::string& path) {
-  Dispatch("Button1Click", [&path](WindowServices& services, AppState& state) {
-    viewing::OpenVideo(services, state, path);
-    return std::optional<Work>();
-  });
+  Dispatch(HandlerName(EntryOf(&viewing::Button1Click)),
+           [&path](WindowServices& services, AppState& state) {
+             viewing::OpenVideo(services, state, path);
+             return std::optional<Work>();
+           });
 }
 
 QSize TForm1::FrameSize() const {
@@ -252,7 +236,8 @@ QSize TForm1::FrameSize() const {
 
 void TForm1::FitFrame() {
   if (wanted_outer_.isValid() && FrameSize() != applied_frame_) {
-    ResizeOuter(wanted_outer_.width(), wanted_outer_.height());
+    // The same size again: the canvas already holds what the client area leaves.
+    static_cast<void>(ResizeOuter(wanted_outer_.width(), wanted_outer_.height()));
   }
 }
 
@@ -312,52 +297,41 @@ bool TForm1::event(QEvent* event) {
 void TForm1::closeEvent(QCloseEvent* event) {
   if (jobs_->busy()) {
     jobs_->RequestStop();
-    jobs_->WaitUntilIdle();
+    // The runner stops and joins the work on its way out, should it outlast the wait.
+    static_cast<void>(jobs_->WaitUntilIdle());
   }
   event->accept();
 }
 
 void TForm1::FormActivate() { viewing::FormActivate(services_, state_); }
 
-void TForm1::Button1Click() { Dispatch("Button1Click", &viewing::Button1Click); }
-void TForm1::Button2Click() { Dispatch("Button2Click", &viewing::Button2Click); }
-void TForm1::Button3Click() { Dispatch("Button3Click", &viewing::Button3Click); }
+void TForm1::Button1Click() { Run(&viewing::Button1Click); }
+void TForm1::Button2Click() { Run(&viewing::Button2Click); }
+void TForm1::Button3Click() { Run(&viewing::Button3Click); }
 void TForm1::ExitProgram1Click() {
   if (!jobs_->busy()) close();
 }
-void TForm1::Teszt1Click() { Dispatch("Teszt1Click", &viewing::Teszt1Click); }
-void TForm1::N2files1files1Click() {
-  Dispatch("N2files1files1Click", &editing::N2files1files1Click);
-}
-void TForm1::N1File2Files1Click() { Dispatch("N1File2Files1Click", &editing::N1File2Files1Click); }
-void TForm1::LinearFiltering1Click() {
-  Dispatch("LinearFiltering1Click", &pictures::LinearFiltering1Click);
-}
-void TForm1::Sharpe1Click() { Dispatch("Sharpe1Click", &pictures::Sharpe1Click); }
-void TForm1::Graypicture1Click() { Dispatch("Graypicture1Click", &pictures::Graypicture1Click); }
-void TForm1::RotatePicture1Click() {
-  Dispatch("RotatePicture1Click", &pictures::RotatePicture1Click);
-}
-void TForm1::Addhue1Click() { Dispatch("Addhue1Click", &pictures::Addhue1Click); }
-void TForm1::Blend2pictures1Click() {
-  Dispatch("Blend2pictures1Click", &pictures::Blend2pictures1Click);
-}
-void TForm1::Resizing1Click() { Dispatch("Resizing1Click", &pictures::Resizing1Click); }
-void TForm1::Blending1Click() { Dispatch("Blending1Click", &transitions::Blending1Click); }
-void TForm1::Kocksods1Click() { Dispatch("Kocksods1Click", &transitions::Kocksods1Click); }
-void TForm1::Veletlen1Click() { Dispatch("Veletlen1Click", &transitions::Veletlen1Click); }
-void TForm1::Sztnyils1Click() { Dispatch("Sztnyils1Click", &transitions::Sztnyils1Click); }
-void TForm1::Kzprl1Click() { Dispatch("Kzprl1Click", &transitions::Kzprl1Click); }
-void TForm1::Circle21Click() { Dispatch("Circle21Click", &transitions::Circle21Click); }
-void TForm1::Edgedetect1Click() { Dispatch("Edgedetect1Click", &effects::Edgedetect1Click); }
-void TForm1::LinearFilter1Click() { Dispatch("LinearFilter1Click", &effects::LinearFilter1Click); }
-void TForm1::Gray1Click() { Dispatch("Gray1Click", &effects::Gray1Click); }
-void TForm1::Rotate1Click() { Dispatch("Rotate1Click", &effects::Rotate1Click); }
-void TForm1::Egyfeliatfelillesztse1Click() {
-  Dispatch("Egyfeliatfelillesztse1Click", &captions::Egyfeliatfelillesztse1Click);
-}
-void TForm1::Subfilealillesztse1Click() {
-  Dispatch("Subfilealillesztse1Click", &captions::Subfilealillesztse1Click);
-}
+void TForm1::Teszt1Click() { Run(&viewing::Teszt1Click); }
+void TForm1::N2files1files1Click() { Run(&editing::N2files1files1Click); }
+void TForm1::N1File2Files1Click() { Run(&editing::N1File2Files1Click); }
+void TForm1::LinearFiltering1Click() { Run(&pictures::LinearFiltering1Click); }
+void TForm1::Sharpe1Click() { Run(&pictures::Sharpe1Click); }
+void TForm1::Graypicture1Click() { Run(&pictures::Graypicture1Click); }
+void TForm1::RotatePicture1Click() { Run(&pictures::RotatePicture1Click); }
+void TForm1::Addhue1Click() { Run(&pictures::Addhue1Click); }
+void TForm1::Blend2pictures1Click() { Run(&pictures::Blend2pictures1Click); }
+void TForm1::Resizing1Click() { Run(&pictures::Resizing1Click); }
+void TForm1::Blending1Click() { Run(&transitions::Blending1Click); }
+void TForm1::Kocksods1Click() { Run(&transitions::Kocksods1Click); }
+void TForm1::Veletlen1Click() { Run(&transitions::Veletlen1Click); }
+void TForm1::Sztnyils1Click() { Run(&transitions::Sztnyils1Click); }
+void TForm1::Kzprl1Click() { Run(&transitions::Kzprl1Click); }
+void TForm1::Circle21Click() { Run(&transitions::Circle21Click); }
+void TForm1::Edgedetect1Click() { Run(&effects::Edgedetect1Click); }
+void TForm1::LinearFilter1Click() { Run(&effects::LinearFilter1Click); }
+void TForm1::Gray1Click() { Run(&effects::Gray1Click); }
+void TForm1::Rotate1Click() { Run(&effects::Rotate1Click); }
+void TForm1::Egyfeliatfelillesztse1Click() { Run(&captions::Egyfeliatfelillesztse1Click); }
+void TForm1::Subfilealillesztse1Click() { Run(&captions::Subfilealillesztse1Click); }
 
 }  // namespace aviedit

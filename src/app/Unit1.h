@@ -1,15 +1,19 @@
 #pragma once
 
 #include <QMainWindow>
-#include <functional>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <utility>
 
+#include "app/command_table.h"
 #include "app/form_services.h"
 #include "app/job_runner.h"
 #include "app/preview_canvas.h"
 #include "commands/core/flow.h"
+#include "formats/errors.h"
 
 class QLabel;
 class QLineEdit;
@@ -29,26 +33,30 @@ class TForm1 : public QMainWindow {
   explicit TForm1(WindowServices* dialogs = nullptr, QWidget* parent = nullptr);
   ~TForm1() override;
 
-  // A command's dialog flow, as every family gives them.
-  using Flow = std::function<std::optional<Work>(WindowServices&, AppState&)>;
-
-  AppState& state() { return state_; }
-  WindowServices& services() { return services_; }
-  JobRunner& jobs() { return *jobs_; }
-  PreviewCanvas* canvas() const { return canvas_; }
-  QScrollArea* scroll_area() const { return scroll_; }
-  QLineEdit* Edit(EditField field) const;
+  [[nodiscard]] AppState& state() { return state_; }
+  [[nodiscard]] WindowServices& services() { return services_; }
+  [[nodiscard]] JobRunner& jobs() { return *jobs_; }
+  [[nodiscard]] PreviewCanvas* canvas() const { return canvas_; }
+  [[nodiscard]] QScrollArea* scroll_area() const { return scroll_; }
+  [[nodiscard]] QLineEdit* Edit(EditField field) const;
 
   // Opens a video as "Filenyit" does with the file chosen.
   void OpenFile(const std::string& path);
-  // Runs a handler: the flow now, its work (if any) on the job runner. Ignored while a
-  // work runs. Errors of the flow are shown in a message box.
-  void Dispatch(const char* handler, const Flow& flow);
+  // Runs the handler of a command entry that runs a flow, as Dispatch below does.
+  void Dispatch(const CommandEntry& entry);
+  // Runs a handler named `handler`: `flow` (a Flow, or anything called as one) now, its
+  // work (if any) on the job runner. Ignored while a work runs. Errors of the flow are
+  // shown in a message box.
+  template <typename Callable>
+  requires std::is_invocable_r_v<std::optional<Work>, Callable&, WindowServices&, AppState&> void
+  Dispatch(const QString& handler, Callable&& flow);
   // Sets the outer size (title bar, borders and menu included), never beyond the screen;
   // gives the size of the client area below the menu that it leaves.
-  QSize ResizeOuter(int outer_width, int outer_height);
+  [[nodiscard]] QSize ResizeOuter(int outer_width, int outer_height);
   // Runs the event loop until no command works; true when idle.
-  bool WaitUntilIdle(int timeout_ms = 60000) { return jobs_->WaitUntilIdle(timeout_ms); }
+  [[nodiscard]] bool WaitUntilIdle(int timeout_ms = 60000) {
+    return jobs_->WaitUntilIdle(timeout_ms);
+  }
 
   QLabel* Label1 = nullptr;
   QLabel* Label2 = nullptr;
@@ -100,12 +108,20 @@ class TForm1 : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // What the slot of a command entry's handler does: dispatches the entry that runs `flow`.
+  void Run(Flow flow) { Dispatch(EntryOf(flow)); }
+  // Whether a handler may begin: no work runs. Tells that it began.
+  [[nodiscard]] bool BeginHandler(const QString& handler);
+  // Hands the work a flow gave to the job runner.
+  void StartWork(std::optional<Work> work);
   void FormActivate();
   void CreateControls();
+  // A button of the entry, with its name and caption, that runs the entry when clicked.
+  QPushButton* PlaceButton(const CommandEntry& entry, QRect geometry);
   void CreateMenu();
   void SetBusy(bool busy);
   // The frame's share of the outer size: title bar and borders.
-  QSize FrameSize() const;
+  [[nodiscard]] QSize FrameSize() const;
   // Applies the outer size asked for again when the frame has changed since.
   void FitFrame();
 
@@ -121,5 +137,21 @@ class TForm1 : public QMainWindow {
   // The frame's share of the outer size when it was last applied.
   QSize applied_frame_{0, 0};
 };
+
+template <typename Callable>
+requires std::is_invocable_r_v<std::optional<Work>, Callable&, WindowServices&, AppState&> void
+TForm1::Dispatch(const QString& handler, Callable&& flow) {
+  if (!BeginHandler(handler)) return;
+  std::optional<Work> work;
+  try {
+    work = flow(services_, state_);
+  } catch (const Cancelled&) {
+    return;
+  } catch (const std::exception& e) {
+    services_.ShowMessage(e.what());
+    return;
+  }
+  StartWork(std::move(work));
+}
 
 }  // namespace aviedit

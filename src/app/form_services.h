@@ -49,6 +49,6 @@ class FormServices : public WindowServices {
 
 // A font dialog that also chooses the font's colour. Gives the chosen font, or nothing
 // when cancelled.
-std::optional<Font> RunFontColourDialog(QWidget* parent, const Font& current);
+[[nodiscard]] std::optional<Font> RunFontColourDialog(QWidget* parent, const Font& current);
 
 }  // namespace aviedit

@@ -23,13 +23,13 @@ class JobRunner : public QObject {
   explicit JobRunner(WindowServices& services, QObject* parent = nullptr);
   ~JobRunner() override;
 
-  bool busy() const { return busy_; }
+  [[nodiscard]] bool busy() const { return busy_; }
   // Starts the work unless one is running; returns whether it started.
-  bool Start(Work work);
+  [[nodiscard]] bool Start(Work work);
   // Asks the running work to stop at its next check.
   void RequestStop();
   // Runs the event loop until no work runs or `timeout_ms` have passed; true when idle.
-  bool WaitUntilIdle(int timeout_ms = 60000);
+  [[nodiscard]] bool WaitUntilIdle(int timeout_ms = 60000);
 
   struct Job;
 

@@ -2,8 +2,8 @@
 
 #include <QWidget>
 
-#include "drawing/image_surface.h"
 #include "drawing/drawing_surface.h"
+#include "drawing/image_surface.h"
 
 namespace aviedit {
 
@@ -28,7 +28,7 @@ class PreviewCanvas : public QWidget, public DrawingSurface {
   void KeepOnly(int width, int height);
 
   // The picture the canvas shows (its backing image).
-  const QImage& image() const { return surface_.image(); }
+  [[nodiscard]] const QImage& image() const { return surface_.image(); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -64,58 +64,93 @@ class TerminalReporter : public Reporter {
   int minimum_ = 0, maximum_ = 100, position_ = 0, last_percent_ = -1;
 };
 
-}  // namespace
+// SIGINT, SIGTERM and SIGHUP, which ask the work to stop, and SIGUSR1, the worker's word
+// that it is done: blocked while the work runs, by this thread and by the worker it
+// starts, so that the worker is never interrupted and this thread takes them by waiting.
+class BlockedSignals {
+ public:
+  BlockedSignals() {
+    sigemptyset(&signals_);
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGUSR1}) {
+      sigaddset(&signals_, signal_number);
+    }
+    pthread_sigmask(SIG_BLOCK, &signals_, nullptr);
+  }
+  ~BlockedSignals() {
+    // Take the wake-up signal (and any late stop request) before unblocking, so that none
+    // is delivered with its default action.
+    const timespec no_wait{0, 0};
+    while (sigtimedwait(&signals_, nullptr, &no_wait) > 0) {
+    }
+    pthread_sigmask(SIG_UNBLOCK, &signals_, nullptr);
+  }
+  BlockedSignals(const BlockedSignals&) = delete;
+  BlockedSignals& operator=(const BlockedSignals&) = delete;
 
-void CliRunner::Run(const std::function<void(Reporter&)>& work) {
-  // Signals are taken by this thread alone, so that the worker is never interrupted.
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
-  sigaddset(&signals, SIGHUP);
-  sigaddset(&signals, SIGUSR1);  // the worker's word that it is done
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-  const pthread_t waiter = pthread_self();
+  // Waits a fifth of a second at most; true when a stop was asked for.
+  [[nodiscard]] bool WaitForStop() const {
+    const timespec wait{0, 200'000'000};
+    const int signal_number = sigtimedwait(&signals_, nullptr, &wait);
+    return signal_number > 0 && signal_number != SIGUSR1;
+  }
 
-  std::atomic<bool> done = false;
-  std::exception_ptr failure;
+ private:
+  sigset_t signals_;
+};
+
+// How a work ended: done, stopped, or failed with an exception.
+struct Outcome {
   bool cancelled = false;
+  std::exception_ptr failure;
+};
+
+// Runs the work on a worker thread while this one waits for the signals that stop it.
+Outcome RunOnWorker(const std::function<void(Reporter&)>& work, bool draw_progress) {
+  const BlockedSignals signals;
+  const pthread_t waiter = pthread_self();
+  std::atomic<bool> done = false;
+  Outcome outcome;
   std::jthread worker([&](std::stop_token stop) {
     try {
-      TerminalReporter reporter(stop, !quiet);
+      TerminalReporter reporter(stop, draw_progress);
       work(reporter);
     } catch (const Cancelled&) {
-      cancelled = true;
+      outcome.cancelled = true;
     } catch (...) {
-      failure = std::current_exception();
+      outcome.failure = std::current_exception();
     }
     done = true;
     pthread_kill(waiter, SIGUSR1);
   });
   while (!done) {
-    const timespec wait{0, 200'000'000};
-    const int signal_number = sigtimedwait(&signals, nullptr, &wait);
-    if (signal_number > 0 && signal_number != SIGUSR1) worker.request_stop();
+    if (signals.WaitForStop()) worker.request_stop();
   }
   worker.join();
-  // Take the wake-up signal (and any late stop request) before unblocking, so that none is
-  // delivered with its default action.
-  const timespec no_wait{0, 0};
-  while (sigtimedwait(&signals, nullptr, &no_wait) > 0) {
-  }
-  pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
+  return outcome;
+}
 
-  if (cancelled) {
+// Tells on standard error why a work did not succeed; gives the exit status.
+int ReportOutcome(const Outcome& outcome) {
+  if (outcome.cancelled) {
     std::cerr << "Stopped; nothing was written.\n";
-    exit_status_ = 1;
-  } else if (failure) {
+    return 1;
+  }
+  if (outcome.failure) {
     try {
-      std::rethrow_exception(failure);
+      std::rethrow_exception(outcome.failure);
     } catch (const std::exception& e) {
       std::cerr << e.what() << '\n';
     }
-    exit_status_ = 1;
+    return 1;
   }
+  return 0;
+}
+
+}  // namespace
+
+void CliRunner::Run(const std::function<void(Reporter&)>& work) {
+  const int status = ReportOutcome(RunOnWorker(work, !quiet));
+  if (status != 0) exit_status_ = status;
 }
 
 }  // namespace aviedit::cli

@@ -16,7 +16,7 @@ class CliRunner {
 
   // Runs the work and records the exit status: 0 done, 1 refused or failed.
   void Run(const std::function<void(Reporter&)>& work);
-  int exit_status() const { return exit_status_; }
+  [[nodiscard]] int exit_status() const { return exit_status_; }
 
  private:
   int exit_status_ = 0;

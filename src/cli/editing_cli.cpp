@@ -13,7 +13,9 @@ void AddEditingCommands(CLI::App& app, CliRunner& runner) {
   join->add_option("SECOND", join_params->second, "The second video")->required();
   join->add_option("-o,--output", join_params->output, "The video to write")->capture_default_str();
   join->callback([&runner, join_params] {
-    runner.Run([&](Reporter& reporter) { editing::JoinVideos(*join_params, reporter); });
+    runner.Run([&](Reporter& reporter) {
+      editing::JoinVideos(editing::OpenJoinInputs(*join_params), reporter);
+    });
   });
 
   auto* split = app.add_subcommand(
@@ -27,7 +29,9 @@ void AddEditingCommands(CLI::App& app, CliRunner& runner) {
                    "The folder for output1.avi and output2.avi (made when missing)")
       ->capture_default_str();
   split->callback([&runner, split_params] {
-    runner.Run([&](Reporter& reporter) { editing::SplitVideo(*split_params, reporter); });
+    runner.Run([&](Reporter& reporter) {
+      editing::SplitVideo(editing::OpenSplitInputs(*split_params), reporter);
+    });
   });
 }
 

@@ -8,8 +8,8 @@ namespace aviedit::cli {
 namespace {
 
 CLI::App* AddEffectKind(CLI::App& effect, CliRunner& runner, const std::string& name,
-                        const std::string& description, FrameEffect kind,
-                        const std::shared_ptr<FrameEffectParams>& params) {
+                        const std::string& description, effects::FrameEffect kind,
+                        const std::shared_ptr<effects::FrameEffectParams>& params) {
   params->effect = kind;
   CLI::App* command = effect.add_subcommand(name, description);
   command->add_option("VIDEO", params->video, "The video, changed in place")->required();
@@ -17,7 +17,9 @@ CLI::App* AddEffectKind(CLI::App& effect, CliRunner& runner, const std::string& 
       ->capture_default_str();
   command->add_option("--end", params->end, "The last frame, included")->capture_default_str();
   command->callback([&runner, params] {
-    runner.Run([&](Reporter& reporter) { ApplyFrameEffect(*params, reporter); });
+    runner.Run([&](Reporter& reporter) {
+      effects::ApplyFrameEffect(effects::OpenFrameEffectInputs(*params), reporter);
+    });
   });
   return command;
 }
@@ -25,6 +27,8 @@ CLI::App* AddEffectKind(CLI::App& effect, CliRunner& runner, const std::string& 
 }  // namespace
 
 void AddEffectCommands(CLI::App& app, CliRunner& runner) {
+  using effects::FrameEffect;
+  using effects::FrameEffectParams;
   CLI::App* effect = app.add_subcommand("effect", "Apply an effect to a range of frames in place");
   effect->require_subcommand(1);
 

@@ -12,7 +12,7 @@ namespace aviedit::cli {
 namespace {
 
 // "R,G,B" with each part a whole number from 0 to 255.
-std::optional<Rgb> ParseKey(const std::string& text) {
+[[nodiscard]] std::optional<Rgb> ParseKey(const std::string& text) {
   int parts[3];
   std::size_t at = 0;
   for (int i = 0; i < 3; ++i) {
@@ -38,21 +38,21 @@ void AddViewingCommands(CLI::App& app, CliRunner& runner) {
   auto info_video = std::make_shared<std::string>();
   info->add_option("VIDEO", *info_video, "The video")->required();
   info->callback([&runner, info_video] {
-    runner.Run([&](Reporter&) { std::cout << DescribeVideo(*info_video) << std::flush; });
+    runner.Run([&](Reporter&) { std::cout << viewing::DescribeVideo(*info_video) << std::flush; });
   });
 
   auto* frame = app.add_subcommand("frame", "Write one frame of a video as a 24-bit BMP");
-  auto params = std::make_shared<FrameExportParams>();
+  auto params = std::make_shared<viewing::FrameExportParams>();
   frame->add_option("VIDEO", params->video, "The video")->required();
   frame->add_option("N", params->frame, "The frame number, counted from 0")->required();
   frame->add_option("-o,--output", params->output, "The picture to write")->capture_default_str();
   frame->callback([&runner, params] {
-    runner.Run([&](Reporter& reporter) { ExportFrame(*params, reporter); });
+    runner.Run([&](Reporter& reporter) { viewing::ExportFrame(*params, reporter); });
   });
 
   auto* key = app.add_subcommand(
       "colour-key", "Replace the pixels of frame 3 near a key colour by a picture's pixels");
-  auto key_params = std::make_shared<ColourKeyParams>();
+  auto key_params = std::make_shared<viewing::ColourKeyParams>();
   auto key_text = std::make_shared<std::string>("0,0,0");
   key->add_option("VIDEO", key_params->video, "The video (at least four frames)")->required();
   key->add_option("PICTURE", key_params->picture, "A 24-bit BMP of the video's frame size")
@@ -67,7 +67,9 @@ void AddViewingCommands(CLI::App& app, CliRunner& runner) {
   key->add_option("-o,--output", key_params->output, "The picture to write")->capture_default_str();
   key->callback([&runner, key_params, key_text] {
     key_params->key = *ParseKey(*key_text);
-    runner.Run([&](Reporter& reporter) { ColourKey(*key_params, reporter); });
+    runner.Run([&](Reporter& reporter) {
+      viewing::ColourKey(viewing::OpenColourKeyInputs(*key_params), reporter);
+    });
   });
 }
 

@@ -168,6 +168,15 @@ QAction* FindItem(QMenuBar* bar, const QStringList& path) {
   return found;
 }
 
+// Called by its name, the slot of a handler runs that handler, as its menu item does.
+void ExpectSlotRunsItsHandler(TForm1& form, QSignalSpy& started, const char* handler) {
+  started.clear();
+  ASSERT_TRUE(QMetaObject::invokeMethod(&form, handler));
+  ASSERT_TRUE(form.WaitUntilIdle());
+  ASSERT_EQ(started.size(), 1);
+  EXPECT_EQ(started.at(0).at(0).toString(), handler);
+}
+
 TEST_F(Form, HasTheWholeMenuWithEveryHandler) {
   QMenuBar* bar = form().menuBar();
   EXPECT_EQ(bar->objectName(), "MainMenu1");
@@ -207,6 +216,12 @@ TEST_F(Form, HasTheWholeMenuWithEveryHandler) {
     } else {
       EXPECT_EQ(started.size(), 0);
     }
+    if (item.handler) ExpectSlotRunsItsHandler(form(), started, item.handler);
+  }
+  // The buttons' slots likewise.
+  for (const char* handler : {"Button1Click", "Button2Click", "Button3Click"}) {
+    SCOPED_TRACE(handler);
+    ExpectSlotRunsItsHandler(form(), started, handler);
   }
 
   QAction* exit = FindItem(bar, {"File", "Exit Program"});

@@ -134,6 +134,24 @@ TEST_F(JobRunnerTest, ShowsTheClosingMessageOrTheErrorWhenTheWorkEnds) {
   EXPECT_EQ(dialogs_.messages, std::vector<std::string>{"Please open a file!"});
 }
 
+// A flow that starts another command itself leaves the runner busy: its own work is not
+// dropped without a word.
+TEST_F(JobRunnerTest, AWorkTheRunnerCannotTakeIsSaid) {
+  bool outer_ran = false;
+  form().Dispatch("Outer", [&](WindowServices&, AppState&) {
+    form().Dispatch("Inner", [](WindowServices&, AppState&) {
+      return std::optional<Work>([](Reporter& r) { r.Done("Inner done"); });
+    });
+    return std::optional<Work>([&](Reporter&) { outer_ran = true; });
+  });
+  ASSERT_TRUE(form().WaitUntilIdle());
+  EXPECT_FALSE(outer_ran);
+  EXPECT_EQ(dialogs_.messages,
+            (std::vector<std::string>{"Another command is still running; this one did not start.",
+                                      "Inner done"}));
+  ExpectIdleLook(form());
+}
+
 TEST_F(JobRunnerTest, ClosingTheWindowStopsTheWork) {
   std::atomic<int> frames = 0;
   form().Dispatch("LongWrite", [&](WindowServices&, AppState& state) {

@@ -2,7 +2,6 @@
 // writes, awkward file names, and outputs left alone by a failing command.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -14,36 +13,17 @@
 #include "support/ffmpeg.h"
 #include "support/fixtures.h"
 #include "support/riff_builder.h"
+#include "support/run_cli.h"
 
 namespace aviedit {
 namespace {
 
 using testing::Bytes;
+using testing::CliResult;
+using testing::RunCli;
 using testing::RunCommand;
 using testing::ShellQuote;
 using testing::TempDir;
-
-struct CliResult {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-// Runs aviedit-cli with `args` in the folder `cwd`; its standard error goes to a file of
-// another folder so that the working folder holds only what the command wrote.
-CliResult RunCli(const std::vector<std::string>& args, const std::string& cwd) {
-  TempDir scratch;
-  std::string command = "cd " + ShellQuote(cwd) + " && " + ShellQuote(AVIEDIT_CLI_PATH);
-  for (const std::string& a : args) command += " " + ShellQuote(a);
-  command += " 2>" + ShellQuote(scratch / "err") + " </dev/null";
-  CliResult r;
-  int raw = -1;
-  r.out = RunCommand(command, &raw);
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  const Bytes err = testing::ReadAll(scratch / "err");
-  r.err.assign(err.begin(), err.end());
-  return r;
-}
 
 std::set<std::string> Listing(const TempDir& dir) {
   std::set<std::string> names;

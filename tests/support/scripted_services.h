@@ -35,8 +35,8 @@ class MemorySurface : public DrawingSurface {
       std::copy_n(image_.pixel(left, top + r), 3 * width, out.row(r));
     return out;
   }
-  const FrameBuffer& image() const { return image_; }
-  const Font& font() const { return font_; }
+  [[nodiscard]] const FrameBuffer& image() const { return image_; }
+  [[nodiscard]] const Font& font() const { return font_; }
 
  private:
   FrameBuffer image_;

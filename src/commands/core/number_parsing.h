@@ -8,6 +8,6 @@ namespace aviedit {
 // A whole number as the user types it: leading blanks, an optional sign, then decimal
 // digits or "$" and hexadecimal digits, within the 32-bit signed range. Anything else
 // throws NumberError "'TEXT' is not a valid integer value".
-std::int32_t ParseInteger(std::string_view text);
+[[nodiscard]] std::int32_t ParseInteger(std::string_view text);
 
 }  // namespace aviedit

@@ -6,6 +6,6 @@ namespace aviedit {
 
 // The frames an output length in seconds asks for, at the rate every output declares;
 // a negative length is refused.
-std::int64_t OutputLengthFrames(std::int64_t seconds);
+[[nodiscard]] std::int64_t OutputLengthFrames(std::int64_t seconds);
 
 }  // namespace aviedit

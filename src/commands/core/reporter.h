@@ -29,7 +29,7 @@ class Reporter {
   void CheckStop() const {
     if (stop_.stop_requested()) throw Cancelled();
   }
-  const std::stop_token& stop_token() const { return stop_; }
+  [[nodiscard]] const std::stop_token& stop_token() const { return stop_; }
 
  private:
   std::stop_token stop_;
@@ -54,11 +54,11 @@ class RecordingReporter : public Reporter {
   }
 
   // Every message and the closing one, a line each, in the order they came.
-  const std::string& messages() const { return messages_; }
-  bool done() const { return done_; }
-  int position() const { return position_; }
-  int maximum() const { return maximum_; }
-  int minimum() const { return minimum_; }
+  [[nodiscard]] const std::string& messages() const { return messages_; }
+  [[nodiscard]] bool done() const { return done_; }
+  [[nodiscard]] int position() const { return position_; }
+  [[nodiscard]] int maximum() const { return maximum_; }
+  [[nodiscard]] int minimum() const { return minimum_; }
 
  private:
   std::string messages_;

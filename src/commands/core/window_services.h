@@ -19,20 +19,20 @@ class WindowServices {
   virtual void ShowMessage(const std::string& text) = 0;
   // A modal box with a title, a prompt and an edit field holding `default_text`; OK gives
   // the edited text, Cancel gives `default_text`.
-  virtual std::string InputBox(const std::string& title, const std::string& prompt,
-                               const std::string& default_text) = 0;
+  [[nodiscard]] virtual std::string InputBox(const std::string& title, const std::string& prompt,
+                                             const std::string& default_text) = 0;
   // OpenDialog1: the chosen file, or nothing when cancelled. Keeps its last name.
-  virtual std::optional<std::string> RunOpenDialog() = 0;
+  [[nodiscard]] virtual std::optional<std::string> RunOpenDialog() = 0;
   // SaveDialog1: the chosen file, or nothing when cancelled. Keeps its last name.
-  virtual std::optional<std::string> RunSaveDialog() = 0;
+  [[nodiscard]] virtual std::optional<std::string> RunSaveDialog() = 0;
   // ColorDialog1: the chosen colour; after a cancel its previous one (black at first).
-  virtual Rgb RunColorDialog() = 0;
+  [[nodiscard]] virtual Rgb RunColorDialog() = 0;
   // FontDialog1: the chosen font; after a cancel its previous one.
-  virtual Font RunFontDialog() = 0;
+  [[nodiscard]] virtual Font RunFontDialog() = 0;
 
   virtual void SetTitle(const std::string& title) = 0;
-  virtual std::string Title() const = 0;
-  virtual std::string EditText(EditField field) const = 0;
+  [[nodiscard]] virtual std::string Title() const = 0;
+  [[nodiscard]] virtual std::string EditText(EditField field) const = 0;
   virtual void SetEditText(EditField field, const std::string& text) = 0;
   // Outer window size, title bar, borders and menu included.
   virtual void ResizeWindow(int outer_width, int outer_height) = 0;
@@ -40,7 +40,7 @@ class WindowServices {
   virtual void SetProgress(int minimum, int maximum, int position) = 0;
   virtual void StepProgress(int by) = 0;
   // The window's drawing surface (its preview canvas).
-  virtual DrawingSurface& Canvas() = 0;
+  [[nodiscard]] virtual DrawingSurface& Canvas() = 0;
 };
 
 }  // namespace aviedit

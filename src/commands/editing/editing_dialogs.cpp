@@ -1,9 +1,11 @@
 #include "commands/editing/editing_dialogs.h"
 
 #include <filesystem>
+#include <string>
+#include <utility>
 
-#include "commands/core/number_parsing.h"
-#include "commands/editing/frame_copy.h"
+#include "commands/core/dialog_inputs.h"
+#include "commands/editing/chosen_video.h"
 #include "commands/editing/join_videos.h"
 #include "commands/editing/split_video.h"
 
@@ -11,8 +13,8 @@ namespace aviedit::editing {
 namespace {
 
 // Reading a file as a video puts its first code into the window's title.
-void ShowFirstCode(WindowServices& services, const std::string& path) {
-  if (const auto code = FirstCode(path)) services.SetTitle(*code);
+TitleSink WindowTitle(WindowServices& services) {
+  return [&services](const std::string& code) { services.SetTitle(code); };
 }
 
 }  // namespace
@@ -23,26 +25,30 @@ std::optional<Work> N2files1files1Click(WindowServices& services, AppState& stat
   services.SetEditText(EditField::kEdit1, *first);
   const std::optional<std::string> second = services.RunOpenDialog();
   if (!second) return std::nullopt;
-  ShowFirstCode(services, *first);
-  ShowFirstCode(services, *second);
 
-  const JoinParams params{*first, *second, state.OutputFileName};
-  return Work([params](Reporter& reporter) { JoinVideos(params, reporter); });
+  JoinInputs inputs =
+      OpenJoinInputs(JoinParams{*first, *second, state.OutputFileName}, WindowTitle(services));
+  return Work([inputs = std::move(inputs)](Reporter& reporter) mutable {
+    JoinVideos(std::move(inputs), reporter);
+  });
 }
 
 std::optional<Work> N1File2Files1Click(WindowServices& services, AppState&) {
-  const std::optional<std::string> video = services.RunOpenDialog();
-  if (!video) return std::nullopt;
-  ShowFirstCode(services, *video);
-  const std::int32_t cut =
-      ParseInteger(services.InputBox("Hol vagjam el a videot? ", "Vagas helye: ", "1"));
+  const std::optional<std::string> path = services.RunOpenDialog();
+  if (!path) return std::nullopt;
+  // Opened now for the title; a refusal of the open comes after the questions.
+  ChosenVideo video(*path, WindowTitle(services));
+  const std::int32_t cut = AskNumber(services, "Hol vagjam el a videot? ", "Vagas helye: ", "1");
   services.ShowMessage("A kimenet output1 es output2.avi lesz!");
 
   // The parts get fixed names in the current folder.
   std::error_code error;
   const std::filesystem::path folder = std::filesystem::current_path(error);
-  const SplitParams params{*video, cut, error ? std::string(".") : folder.string()};
-  return Work([params](Reporter& reporter) { SplitVideo(params, reporter); });
+  SplitInputs inputs = OpenSplitInputs(
+      SplitParams{*path, cut, error ? std::string(".") : folder.string()}, std::move(video));
+  return Work([inputs = std::move(inputs)](Reporter& reporter) mutable {
+    SplitVideo(std::move(inputs), reporter);
+  });
 }
 
 }  // namespace aviedit::editing

@@ -1,8 +1,5 @@
 #include "commands/editing/frame_copy.h"
 
-#include <array>
-
-#include "formats/binary_file.h"
 #include "formats/errors.h"
 #include "kernels/round_half_even.h"
 
@@ -24,36 +21,9 @@ std::int64_t WholeSeconds(std::int64_t frames, std::int64_t rate) {
   return RoundHalfEven(static_cast<long double>(frames) / static_cast<long double>(rate));
 }
 
-std::int64_t VideoSeconds(const AviReader& video) {
-  return WholeSeconds(video.frame_count(), WholeFrameRate(video.stream_header(), video.path()));
-}
-
-void RequireCopyable(const AviReader& video) {
+std::int64_t CopyableFrameRate(const AviReader& video) {
   video.RequireTrueColour();
-  WholeFrameRate(video.stream_header(), video.path());
-}
-
-std::optional<std::string> FirstCode(const std::string& path) {
-  try {
-    const BinaryFile file(path, BinaryFile::Mode::kRead);
-    if (file.Size() < 4) return std::nullopt;
-    std::array<std::uint8_t, 4> code{};
-    file.ReadAt(0, code);
-    return std::string(code.begin(), code.end());
-  } catch (const Error&) {
-    return std::nullopt;
-  }
-}
-
-void CopyStoredFrames(AviReader& input, int first, int count, AviWriter& output,
-                      std::vector<std::uint8_t>& buffer, Reporter& reporter) {
-  buffer.resize(output.frame_bytes());
-  for (int k = first; k < first + count; ++k) {
-    reporter.CheckStop();
-    input.ReadFrameBottomUp(k, buffer);
-    output.WriteStoredFrame(buffer);
-    reporter.StepProgress(1);
-  }
+  return WholeFrameRate(video.stream_header(), video.path());
 }
 
 }  // namespace aviedit::editing

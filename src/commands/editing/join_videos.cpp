@@ -1,26 +1,36 @@
 #include "commands/editing/join_videos.h"
 
+#include <utility>
 #include <vector>
 
+#include "commands/core/stored_frames.h"
+#include "commands/editing/chosen_video.h"
 #include "commands/editing/frame_copy.h"
-#include "formats/avi_reader.h"
 #include "formats/avi_writer.h"
 #include "formats/errors.h"
 #include "formats/output_file.h"
 
 namespace aviedit::editing {
 
-void JoinVideos(const JoinParams& params, Reporter& reporter) {
+JoinInputs OpenJoinInputs(JoinParams params, const TitleSink& title) {
+  // Both are read before any refusal, so that the title shows the second one's code.
+  ChosenVideo first(params.first, title);
+  ChosenVideo second(params.second, title);
   RefuseOutputOverInput(params.output, params.first);
   RefuseOutputOverInput(params.output, params.second);
-  AviReader first(params.first);
-  AviReader second(params.second);
-  if (!HeadersMatch(first.header(), second.header())) {
+  JoinInputs inputs{std::move(params), first.Take(), second.Take()};
+  if (!HeadersMatch(inputs.first.header(), inputs.second.header())) {
     throw Error("A ket file nem rakhato ossze.");
   }
-  RequireCopyable(first);
-  RequireCopyable(second);
+  // Only the refusals matter here: the output declares its own rate.
+  static_cast<void>(CopyableFrameRate(inputs.first));
+  static_cast<void>(CopyableFrameRate(inputs.second));
+  return inputs;
+}
 
+void JoinVideos(JoinInputs inputs, Reporter& reporter) {
+  AviReader& first = inputs.first;
+  AviReader& second = inputs.second;
   // The output declares exactly the frames it holds, whatever whole number of seconds
   // each input would round to.
   const std::int64_t total = std::int64_t{first.frame_count()} + second.frame_count();
@@ -28,8 +38,8 @@ void JoinVideos(const JoinParams& params, Reporter& reporter) {
   const int frames = static_cast<int>(total);
   reporter.SetProgress(0, frames, 1);
 
-  AviWriter output(params.output, first.header(), frames);
-  std::vector<std::uint8_t> buffer;
+  AviWriter output(inputs.params.output, first.header(), frames);
+  std::vector<std::uint8_t> buffer(output.frame_bytes());
   CopyStoredFrames(first, 0, first.frame_count(), output, buffer, reporter);
   CopyStoredFrames(second, 0, second.frame_count(), output, buffer, reporter);
   reporter.CheckStop();

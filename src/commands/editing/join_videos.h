@@ -3,6 +3,7 @@
 #include <string>
 
 #include "commands/core/reporter.h"
+#include "formats/avi_reader.h"
 
 namespace aviedit::editing {
 
@@ -12,11 +13,22 @@ struct JoinParams {
   std::string output = "output.avi";
 };
 
-// Writes a video that plays `first` and then `second`: every frame of both, copied byte
-// for byte in the order they are stored, under a fresh header and index at 25 frames per
-// second. Refuses, before anything is written, two videos of another picture size or bit
-// count ("A ket file nem rakhato ossze."), videos that are not uncompressed 24-bit or
-// whose frame rate cannot be computed, and an output that is one of the inputs.
-void JoinVideos(const JoinParams& params, Reporter& reporter);
+// The two videos of a join, opened and checked.
+struct JoinInputs {
+  JoinParams params;
+  AviReader first;
+  AviReader second;
+};
+
+// Opens both videos, `title` getting the first code of each as it is read, and refuses,
+// in this order: an output that is one of the inputs, a video that cannot be opened, two
+// videos of another picture size or bit count ("A ket file nem rakhato ossze."), and
+// videos that are not uncompressed 24-bit or whose frame rate cannot be computed.
+[[nodiscard]] JoinInputs OpenJoinInputs(JoinParams params, const TitleSink& title = {});
+
+// Writes a video that plays the first video and then the second: every frame of both,
+// copied byte for byte in the order they are stored, under a fresh header and index at 25
+// frames per second. Nothing is written when it fails or is stopped.
+void JoinVideos(JoinInputs inputs, Reporter& reporter);
 
 }  // namespace aviedit::editing

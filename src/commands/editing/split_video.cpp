@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
+#include "commands/core/stored_frames.h"
 #include "commands/editing/frame_copy.h"
-#include "formats/avi_reader.h"
 #include "formats/avi_writer.h"
 #include "formats/errors.h"
 #include "formats/output_file.h"
@@ -30,18 +31,25 @@ std::string SecondPartPath(const std::string& directory) {
   return InDirectory(directory, "output2.avi");
 }
 
-void SplitVideo(const SplitParams& params, Reporter& reporter) {
+SplitInputs OpenSplitInputs(SplitParams params, ChosenVideo video) {
   if (params.cut < 0) throw Error(kBadCut);
-  const std::string first_path = FirstPartPath(params.directory);
-  const std::string second_path = SecondPartPath(params.directory);
-  RefuseOutputOverInput(first_path, params.video);
-  RefuseOutputOverInput(second_path, params.video);
+  RefuseOutputOverInput(FirstPartPath(params.directory), params.video);
+  RefuseOutputOverInput(SecondPartPath(params.directory), params.video);
+  SplitInputs inputs{std::move(params), video.Take()};
+  const AviReader& input = inputs.video;
+  const std::int64_t rate = CopyableFrameRate(input);
+  if (WholeSeconds(input.frame_count(), rate) <= inputs.params.cut) throw Error(kBadCut);
+  return inputs;
+}
 
-  AviReader input(params.video);
-  RequireCopyable(input);
-  const std::int64_t seconds = VideoSeconds(input);
-  if (seconds <= params.cut) throw Error(kBadCut);
+SplitInputs OpenSplitInputs(SplitParams params) {
+  ChosenVideo video(params.video);
+  return OpenSplitInputs(std::move(params), std::move(video));
+}
 
+void SplitVideo(SplitInputs inputs, Reporter& reporter) {
+  const SplitParams& params = inputs.params;
+  AviReader& input = inputs.video;
   // The first part holds cut x 25 frames, the second every frame behind them, so no frame
   // is lost; a video slower than 25 frames per second may leave the second part empty.
   const int frames = input.frame_count();
@@ -55,13 +63,14 @@ void SplitVideo(const SplitParams& params, Reporter& reporter) {
     std::filesystem::create_directories(params.directory, error);
     if (error) throw Error(FileErrorText(error.value(), params.directory));
   }
-  AviWriter first(first_path, input.header(), first_count);
-  AviWriter second(second_path, input.header(), second_count);
-  std::vector<std::uint8_t> buffer;
+  AviWriter first(FirstPartPath(params.directory), input.header(), first_count);
+  AviWriter second(SecondPartPath(params.directory), input.header(), second_count);
+  std::vector<std::uint8_t> buffer(first.frame_bytes());
   CopyStoredFrames(input, 0, first_count, first, buffer, reporter);
   CopyStoredFrames(input, first_count, second_count, second, buffer, reporter);
   reporter.CheckStop();
-  // Both parts are complete before either is put in place.
+  // Both parts are complete before either is put in place; the two renames follow one
+  // another, the first part's first.
   first.WriteIndex();
   second.WriteIndex();
   first.Finish();

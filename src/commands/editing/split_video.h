@@ -4,6 +4,8 @@
 #include <string>
 
 #include "commands/core/reporter.h"
+#include "commands/editing/chosen_video.h"
+#include "formats/avi_reader.h"
 
 namespace aviedit::editing {
 
@@ -13,17 +15,31 @@ struct SplitParams {
   std::string directory = ".";  // where "output1.avi" and "output2.avi" are written
 };
 
+// The video of a split, opened and checked.
+struct SplitInputs {
+  SplitParams params;
+  AviReader video;
+};
+
 // The two files the split writes into `directory`.
-std::string FirstPartPath(const std::string& directory);
-std::string SecondPartPath(const std::string& directory);
+[[nodiscard]] std::string FirstPartPath(const std::string& directory);
+[[nodiscard]] std::string SecondPartPath(const std::string& directory);
+
+// Checks the split of `video` (opened when it was chosen; its path is params.video) and
+// refuses, in this order: a cut below 0 ("Vagas ido rossz!"), an output that is the input,
+// a video that cannot be opened, is not uncompressed 24-bit or whose frame rate cannot be
+// computed, and a cut not below the video's length in whole seconds ("Vagas ido rossz!").
+[[nodiscard]] SplitInputs OpenSplitInputs(SplitParams params, ChosenVideo video);
+// The same, opening params.video itself.
+[[nodiscard]] SplitInputs OpenSplitInputs(SplitParams params);
 
 // Cuts the video after `cut` seconds: its first cut x 25 frames go to "output1.avi" and
 // every frame behind them to "output2.avi", copied byte for byte in the order they are
-// stored, each part under a fresh header and index at 25 frames per second. A cut below 0
-// or not below the video's length in whole seconds is refused ("Vagas ido rossz!"), as are
-// a video that is not uncompressed 24-bit, a frame rate that cannot be computed, and an
-// output that is the input; nothing is written then. Both parts appear together, once
-// both are complete. `directory` is made when it is missing.
-void SplitVideo(const SplitParams& params, Reporter& reporter);
+// stored, each part under a fresh header and index at 25 frames per second. `directory`
+// is made when it is missing. Both parts are written whole before either is put in place;
+// then "output1.avi" is renamed into place and after it "output2.avi", so that a failure
+// or a stop while writing leaves neither, and only a failing second rename can leave the
+// first part without the second.
+void SplitVideo(SplitInputs inputs, Reporter& reporter);
 
 }  // namespace aviedit::editing

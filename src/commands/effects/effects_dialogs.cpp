@@ -3,59 +3,58 @@
 #include <string>
 #include <utility>
 
-#include "commands/core/number_parsing.h"
+#include "commands/core/dialog_inputs.h"
 #include "commands/effects/frame_effects.h"
 
 namespace aviedit::effects {
 namespace {
 
-std::int32_t AskNumber(WindowServices& services, const std::string& title,
-                       const std::string& prompt, const std::string& default_text) {
-  return ParseInteger(services.InputBox(title, prompt, default_text));
-}
-
-// The range comes first, before anything is known of the video.
-FrameEffectParams AskRange(WindowServices& services, FrameEffect effect) {
+// The questions of an effect: the range first, before anything is known of the video,
+// then the effect's own number, if it has one.
+FrameEffectParams AskEffect(WindowServices& services, FrameEffect effect) {
   FrameEffectParams params;
   params.effect = effect;
   params.start = AskNumber(services, "Start", "Start", "1");
   params.end = AskNumber(services, "End", "End", "100");
+  if (effect == FrameEffect::kBlur) {
+    params.radius = AskNumber(services, "Sugar megadasa: ", "Kerem adjon meg egy sugarat", "3");
+  } else if (effect == FrameEffect::kRotate) {
+    params.degrees = AskNumber(services, "Fok:", "Fok:", "90");
+  }
   return params;
 }
 
-// The work on the opened video, or "Please open a file!" when none is open; the input
-// boxes have been asked either way.
-std::optional<Work> OnOpenedVideo(WindowServices& services, const AppState& state,
-                                  FrameEffectParams params) {
-  if (!state.FrameLoaded) {
-    services.ShowMessage("Please open a file!");
-    return std::nullopt;
-  }
+// The effect's questions, then its work on the opened video, or "Please open a file!" when
+// none is open; the input boxes have been asked either way. The video is opened and
+// checked here, once.
+std::optional<Work> EffectFlow(WindowServices& services, const AppState& state,
+                               FrameEffect effect) {
+  FrameEffectParams params = AskEffect(services, effect);
+  if (!VideoIsOpen(services, state)) return std::nullopt;
   params.video = state.InputFileName;
   params.expected_header = state.CurrentHeader;
-  return [params = std::move(params)](Reporter& reporter) { ApplyFrameEffect(params, reporter); };
+  FrameEffectInputs inputs = OpenFrameEffectInputs(std::move(params));
+  return Work([inputs = std::move(inputs)](Reporter& reporter) mutable {
+    ApplyFrameEffect(std::move(inputs), reporter);
+  });
 }
 
 }  // namespace
 
 std::optional<Work> Edgedetect1Click(WindowServices& services, AppState& state) {
-  return OnOpenedVideo(services, state, AskRange(services, FrameEffect::kEdges));
+  return EffectFlow(services, state, FrameEffect::kEdges);
 }
 
 std::optional<Work> LinearFilter1Click(WindowServices& services, AppState& state) {
-  FrameEffectParams params = AskRange(services, FrameEffect::kBlur);
-  params.radius = AskNumber(services, "Sugar megadasa: ", "Kerem adjon meg egy sugarat", "3");
-  return OnOpenedVideo(services, state, std::move(params));
+  return EffectFlow(services, state, FrameEffect::kBlur);
 }
 
 std::optional<Work> Gray1Click(WindowServices& services, AppState& state) {
-  return OnOpenedVideo(services, state, AskRange(services, FrameEffect::kGray));
+  return EffectFlow(services, state, FrameEffect::kGray);
 }
 
 std::optional<Work> Rotate1Click(WindowServices& services, AppState& state) {
-  FrameEffectParams params = AskRange(services, FrameEffect::kRotate);
-  params.degrees = AskNumber(services, "Fok:", "Fok:", "90");
-  return OnOpenedVideo(services, state, std::move(params));
+  return EffectFlow(services, state, FrameEffect::kRotate);
 }
 
 }  // namespace aviedit::effects

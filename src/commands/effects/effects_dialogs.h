@@ -9,9 +9,9 @@ namespace aviedit::effects {
 
 // The dialog flows of the menu commands: each asks its inputs through the window services
 // and returns the file work to run, or nothing when it ended in its dialogs.
-std::optional<Work> Edgedetect1Click(WindowServices& services, AppState& state);
-std::optional<Work> LinearFilter1Click(WindowServices& services, AppState& state);
-std::optional<Work> Gray1Click(WindowServices& services, AppState& state);
-std::optional<Work> Rotate1Click(WindowServices& services, AppState& state);
+[[nodiscard]] std::optional<Work> Edgedetect1Click(WindowServices& services, AppState& state);
+[[nodiscard]] std::optional<Work> LinearFilter1Click(WindowServices& services, AppState& state);
+[[nodiscard]] std::optional<Work> Gray1Click(WindowServices& services, AppState& state);
+[[nodiscard]] std::optional<Work> Rotate1Click(WindowServices& services, AppState& state);
 
 }  // namespace aviedit::effects

@@ -1,13 +1,15 @@
 #include "commands/effects/frame_effects.h"
 
+#include <stdexcept>
+#include <utility>
+
 #include "commands/core/blur_radius.h"
 #include "commands/core/opened_video.h"
-#include "formats/avi_reader.h"
 #include "formats/errors.h"
 #include "kernels/angles.h"
 #include "kernels/kernels.h"
 
-namespace aviedit {
+namespace aviedit::effects {
 namespace {
 
 constexpr std::int32_t kEdgeThreshold = 30;
@@ -16,8 +18,6 @@ void CheckParams(const FrameEffectParams& params) {
   if (params.effect == FrameEffect::kBlur) RefuseNegativeBlurRadius(params.radius);
 }
 
-// Everything that could stop the work halfway is checked here, before any frame changes:
-// the picture format, the size the window knows, the range and every frame chunk in it.
 void CheckVideo(const AviReader& video, const FrameEffectParams& params) {
   video.RequireTrueColour();
   if (params.expected_header) RequireOpenedFormat(video, *params.expected_header);
@@ -44,27 +44,30 @@ FrameBuffer Apply(const FrameEffectParams& params, const FrameBuffer& frame,
     case FrameEffect::kRotate:
       return RotateFrame(frame, header, header.biWidth / 2, header.biHeight / 2, angle);
   }
-  throw Error("Internal error: unknown effect");
+  throw std::logic_error("Internal error: unknown effect");
 }
 
 }  // namespace
 
 double EffectRotationAngle(std::int32_t degrees) { return DegreesToRadians(degrees); }
 
-void ApplyFrameEffect(const FrameEffectParams& params, Reporter& reporter) {
+FrameEffectInputs OpenFrameEffectInputs(FrameEffectParams params) {
   CheckParams(params);
-  {
-    const AviReader reading(params.video);
-    CheckVideo(reading, params);
-  }
+  // An empty range writes nothing, so the file is not even opened for writing.
+  const BinaryFile::Mode mode =
+      params.end < params.start ? BinaryFile::Mode::kRead : BinaryFile::Mode::kReadWrite;
+  AviReader video(params.video, mode);
+  CheckVideo(video, params);
+  return {std::move(params), std::move(video)};
+}
+
+void ApplyFrameEffect(FrameEffectInputs inputs, Reporter& reporter) {
+  const FrameEffectParams& params = inputs.params;
   if (params.end < params.start) {
-    // An empty range: nothing to write, so the file is not even opened for writing.
     reporter.Done("Kesz!");
     return;
   }
-  AviReader video(params.video, BinaryFile::Mode::kReadWrite);
-  CheckVideo(video, params);
-
+  AviReader& video = inputs.video;
   const BitmapHeader header = video.header();
   const double angle = EffectRotationAngle(params.degrees);
   reporter.SetProgress(params.start, params.end, params.start);
@@ -81,4 +84,4 @@ void ApplyFrameEffect(const FrameEffectParams& params, Reporter& reporter) {
   reporter.Done("Kesz!");
 }
 
-}  // namespace aviedit
+}  // namespace aviedit::effects

@@ -5,9 +5,10 @@
 #include <string>
 
 #include "commands/core/reporter.h"
+#include "formats/avi_reader.h"
 #include "formats/bitmap_header.h"
 
-namespace aviedit {
+namespace aviedit::effects {
 
 // The kernels that can be applied to a range of frames in place.
 enum class FrameEffect {
@@ -29,13 +30,24 @@ struct FrameEffectParams {
   std::int32_t degrees = 90;
 };
 
+// The video of an effect, opened and checked: for writing when the range holds frames,
+// for reading only when it is empty (nothing is written then).
+struct FrameEffectInputs {
+  FrameEffectParams params;
+  AviReader video;
+};
+
 // The turn of the rotate effect in radians: degrees / 180 x pi.
-double EffectRotationAngle(std::int32_t degrees);
+[[nodiscard]] double EffectRotationAngle(std::int32_t degrees);
+
+// Opens the video and checks everything that could stop the work halfway, before any frame
+// changes: a negative radius, the picture format, the size the window knows, the range and
+// every frame chunk in it. A refusal leaves the file untouched.
+[[nodiscard]] FrameEffectInputs OpenFrameEffectInputs(FrameEffectParams params);
 
 // Rewrites frames start .. end of the video in its own file with the effect's kernel and
-// ends with "Kesz!". Every other byte of the file stays. A range that leaves the video, a
-// negative radius or a frame that cannot be read whole is refused before the file is opened
-// for writing; a stop request ends the work between two frames.
-void ApplyFrameEffect(const FrameEffectParams& params, Reporter& reporter);
+// ends with "Kesz!". Every other byte of the file stays. A stop request ends the work
+// between two frames.
+void ApplyFrameEffect(FrameEffectInputs inputs, Reporter& reporter);
 
-}  // namespace aviedit
+}  // namespace aviedit::effects

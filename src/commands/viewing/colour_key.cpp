@@ -1,43 +1,43 @@
 #include "commands/viewing/colour_key.h"
 
 #include <algorithm>
+#include <utility>
 
-#include "formats/avi_reader.h"
-#include "formats/bmp_picture.h"
 #include "formats/errors.h"
 #include "formats/output_file.h"
 
-namespace aviedit {
+namespace aviedit::viewing {
 namespace {
 
-// The frame the test keys.
+// The frame the key works on.
 constexpr int kKeyedFrame = 3;
-
-// Refuses inputs the test cannot combine: a video that is not 24-bit, has fewer than
-// four frames or has another frame size than the picture.
-void CheckInputs(const AviReader& video, const BmpPicture& picture, const std::string& name) {
-  video.RequireTrueColour();
-  video.CheckFrameNumber(kKeyedFrame);
-  if (video.width() != picture.pixels.width() || video.height() != picture.pixels.height()) {
-    throw Error("The picture " + name + " is " + std::to_string(picture.pixels.width()) + " x " +
-                std::to_string(picture.pixels.height()) + " pixels, the frames of " + video.path() +
-                " are " + std::to_string(video.width()) + " x " + std::to_string(video.height()));
-  }
-}
 
 }  // namespace
 
-void ColourKey(const ColourKeyParams& params, Reporter& reporter) {
+ColourKeyInputs OpenColourKeyInputs(ColourKeyParams params) {
   AviReader video(params.video);
-  const BmpPicture picture = ReadBmpPicture(params.picture);
-  CheckInputs(video, picture, params.picture);
+  BmpPicture picture = ReadBmpPicture(params.picture);
+  video.RequireTrueColour();
+  video.CheckFrameNumber(kKeyedFrame);
+  if (video.width() != picture.pixels.width() || video.height() != picture.pixels.height()) {
+    throw Error("The picture " + params.picture + " is " + std::to_string(picture.pixels.width()) +
+                " x " + std::to_string(picture.pixels.height()) + " pixels, the frames of " +
+                video.path() + " are " + std::to_string(video.width()) + " x " +
+                std::to_string(video.height()));
+  }
+  return {std::move(params), std::move(video), std::move(picture)};
+}
+
+void ColourKey(ColourKeyInputs inputs, Reporter& reporter) {
+  const ColourKeyParams& params = inputs.params;
   RefuseOutputOverInput(params.output, params.video);
   RefuseOutputOverInput(params.output, params.picture);
 
-  FrameBuffer keyed = video.ReadFrame(kKeyedFrame);
+  FrameBuffer keyed = inputs.video.ReadFrame(kKeyedFrame);
+  const FrameBuffer& picture = inputs.picture.pixels;
   for (int y = 0; y < keyed.height(); ++y) {
     std::uint8_t* out = keyed.row(y);
-    const std::uint8_t* in = picture.pixels.row(y);
+    const std::uint8_t* in = picture.row(y);
     for (int x = 0; x < keyed.width(); ++x, out += 3, in += 3) {
       if (NearKey(params.key, out[0], out[1], out[2])) std::copy_n(in, 3, out);
     }
@@ -45,27 +45,9 @@ void ColourKey(const ColourKeyParams& params, Reporter& reporter) {
   reporter.CheckStop();
 
   OutputFile output(params.output);
-  WriteBmpPicture(output.file(), picture.header, keyed);
+  WriteBmpPicture(output.file(), inputs.picture.header, keyed);
   output.Commit();
   reporter.ShowPicture(0, kColourKeyTop, keyed);
-}
-
-}  // namespace aviedit
-
-namespace aviedit::viewing {
-
-std::optional<Work> Teszt1Click(WindowServices& services, AppState&) {
-  const std::optional<std::string> video = services.RunOpenDialog();
-  if (!video) return std::nullopt;
-  ColourKeyParams params;
-  params.video = *video;
-  // The inputs are refused before the colour is asked for, as the files are opened first.
-  {
-    const AviReader reader(params.video);
-    CheckInputs(reader, ReadBmpPicture(params.picture), params.picture);
-  }
-  params.key = services.RunColorDialog();
-  return Work([params](Reporter& reporter) { ColourKey(params, reporter); });
 }
 
 }  // namespace aviedit::viewing

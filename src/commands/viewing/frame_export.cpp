@@ -4,7 +4,7 @@
 #include "formats/bmp_picture.h"
 #include "formats/output_file.h"
 
-namespace aviedit {
+namespace aviedit::viewing {
 
 void ExportFrame(const FrameExportParams& params, Reporter& reporter) {
   AviReader video(params.video);
@@ -18,4 +18,4 @@ void ExportFrame(const FrameExportParams& params, Reporter& reporter) {
   output.Commit();
 }
 
-}  // namespace aviedit
+}  // namespace aviedit::viewing

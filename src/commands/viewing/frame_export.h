@@ -5,7 +5,7 @@
 
 #include "commands/core/reporter.h"
 
-namespace aviedit {
+namespace aviedit::viewing {
 
 struct FrameExportParams {
   std::string video;
@@ -17,4 +17,4 @@ struct FrameExportParams {
 // stream format.
 void ExportFrame(const FrameExportParams& params, Reporter& reporter);
 
-}  // namespace aviedit
+}  // namespace aviedit::viewing

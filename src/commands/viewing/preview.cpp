@@ -1,7 +1,6 @@
 #include "commands/viewing/preview.h"
 
-#include "commands/core/number_parsing.h"
-#include "commands/core/opened_video.h"
+#include "commands/core/dialog_inputs.h"
 #include "formats/errors.h"
 #include "formats/fourcc.h"
 
@@ -56,45 +55,11 @@ void OpenVideo(WindowServices& services, AppState& state, const std::string& pat
   services.ResizeWindow(size.width, size.height);
   if (video.frame_count() == 0) throw Error("The video holds no frames: " + path);
   const FrameBuffer frame = PreviewFrame(video, 0);
-  services.Canvas().DrawPicture(0, kPreviewTop, frame);
+  services.Canvas().DrawPicture(0, kFrameTop, frame);
   state.InputFileName = path;
   services.SetEditText(EditField::kEdit1, path);
   state.CurrentHeader = header;
   state.FrameLoaded = true;
-}
-
-std::optional<Work> Button1Click(WindowServices& services, AppState& state) {
-  const std::optional<std::string> path = services.RunOpenDialog();
-  if (path) OpenVideo(services, state, *path);
-  return std::nullopt;
-}
-
-std::optional<Work> Button2Click(WindowServices& services, AppState& state) {
-  if (!state.FrameLoaded) {
-    services.ShowMessage("Please open a file!");
-    return std::nullopt;
-  }
-  AviReader video(state.InputFileName);
-  const int n = ParseInteger(services.EditText(EditField::kEdit4));
-  // The frames are drawn at the size the open found; a file that has since been replaced
-  // by another picture format is refused rather than drawn at the wrong size.
-  RequireOpenedFormat(video, state.CurrentHeader);
-  video.CheckFrameNumber(n);
-  services.Canvas().DrawPicture(0, kPreviewTop, PreviewFrame(video, n));
-  return std::nullopt;
-}
-
-std::optional<Work> Button3Click(WindowServices& services, AppState& state) {
-  const std::optional<std::string> name = services.RunSaveDialog();
-  if (!name) return std::nullopt;
-  services.SetEditText(EditField::kEdit5, *name);
-  state.OutputFileName = services.EditText(EditField::kEdit5);
-  return std::nullopt;
-}
-
-void FormActivate(WindowServices& services, AppState& state) {
-  state.FrameLoaded = false;
-  state.OutputFileName = services.EditText(EditField::kEdit5);
 }
 
 }  // namespace aviedit::viewing

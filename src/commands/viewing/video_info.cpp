@@ -2,7 +2,7 @@
 
 #include "formats/avi_reader.h"
 
-namespace aviedit {
+namespace aviedit::viewing {
 
 std::string DescribeVideo(const std::string& path) {
   const AviReader video(path);
@@ -20,4 +20,4 @@ std::string DescribeVideo(const std::string& path) {
   return text;
 }
 
-}  // namespace aviedit
+}  // namespace aviedit::viewing

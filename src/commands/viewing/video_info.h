@@ -2,10 +2,10 @@
 
 #include <string>
 
-namespace aviedit {
+namespace aviedit::viewing {
 
 // The lines `aviedit-cli info` prints for a video: width, height, bit count, compression,
 // frames, declared frames, rate and row order, each "name: value".
-std::string DescribeVideo(const std::string& path);
+[[nodiscard]] std::string DescribeVideo(const std::string& path);
 
-}  // namespace aviedit
+}  // namespace aviedit::viewing

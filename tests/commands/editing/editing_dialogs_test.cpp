@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,7 +14,10 @@ namespace {
 
 using testing::ReadAll;
 using testing::ScriptedServices;
+using ::testing::StartsWith;
+using ::testing::StrEq;
 using testing::TempDir;
+using ::testing::ThrowsMessage;
 using testing::WriteAll;
 using testing::WritePatternVideo;
 
@@ -48,6 +52,10 @@ TEST(JoinFlow, AsksForBothVideosAndWritesTheOutputName) {
   EXPECT_EQ(services.edits[EditField::kEdit1], dir / "a.avi");
   EXPECT_EQ(services.titles, (std::vector<std::string>{"RIFF", "RIFF"}));
   EXPECT_TRUE(services.messages.empty());
+  // The work joins the videos the flow opened: a file put under the same name in between
+  // is not read again.
+  WritePatternVideo(dir / "other.avi", 8, 4, 3, 50);
+  std::filesystem::rename(dir / "other.avi", dir / "a.avi");
   RecordingReporter reporter;
   (*work)(reporter);
   EXPECT_EQ(reporter.messages(), "Kesz!");
@@ -72,7 +80,7 @@ TEST(JoinFlow, ACancelledOpenDialogEndsQuietly) {
   EXPECT_FALSE(std::filesystem::exists(dir / "joined.avi"));
 }
 
-TEST(JoinFlow, VideosThatDoNotMatchAreRefusedByTheWork) {
+TEST(JoinFlow, VideosThatDoNotMatchAreRefusedOnceBothTitlesAreShown) {
   TempDir dir;
   WritePatternVideo(dir / "a.avi", 8, 4, 10, 0);
   WritePatternVideo(dir / "b.avi", 12, 4, 10, 0);
@@ -81,16 +89,35 @@ TEST(JoinFlow, VideosThatDoNotMatchAreRefusedByTheWork) {
   services.open_answers = {dir / "a.avi", dir / "b.avi"};
   AppState state;
   state.OutputFileName = dir / "joined.avi";
-  std::optional<Work> work = N2files1files1Click(services, state);
-  ASSERT_TRUE(work);
-  RecordingReporter reporter;
-  try {
-    (*work)(reporter);
-    ADD_FAILURE() << "not refused";
-  } catch (const Error& e) {
-    EXPECT_STREQ(e.what(), "A ket file nem rakhato ossze.");
-  }
+  EXPECT_THAT([&] { static_cast<void>(N2files1files1Click(services, state)); },
+              ThrowsMessage<Error>(StrEq("A ket file nem rakhato ossze.")));
+  EXPECT_EQ(services.titles, (std::vector<std::string>{"RIFF", "RIFF"}));
   EXPECT_EQ(ReadAll(dir / "joined.avi"), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
+}
+
+// The first video cannot be opened: the second one's code still reaches the title, and
+// the refusals keep their order (the output over an input before the failed open).
+TEST(JoinFlow, AFailedOpenIsRefusedAfterBothVideosAreRead) {
+  TempDir dir;
+  WriteAll(dir / "text.avi", {'t', 'e', 'x', 't', ' ', 'o', 'n', 'l', 'y', '.', '.', '.'});
+  WritePatternVideo(dir / "b.avi", 8, 4, 10, 0);
+  struct Case {
+    std::string output, message;
+  } cases[] = {
+      {dir / "joined.avi", "Nem Avi file!"},
+      {dir / "b.avi", "The output file is one of the input files"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    ScriptedServices services;
+    services.open_answers = {dir / "text.avi", dir / "b.avi"};
+    AppState state;
+    state.OutputFileName = c.output;
+    EXPECT_THAT([&] { static_cast<void>(N2files1files1Click(services, state)); },
+                ThrowsMessage<Error>(StartsWith(c.message)));
+    EXPECT_EQ(services.titles, (std::vector<std::string>{"text", "RIFF"}));
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "joined.avi"));
 }
 
 TEST(SplitFlow, AsksForTheCutAndWritesTheFixedNamesInTheCurrentFolder) {
@@ -118,19 +145,33 @@ TEST(SplitFlow, AsksForTheCutAndWritesTheFixedNamesInTheCurrentFolder) {
   }
 }
 
-TEST(SplitFlow, ACutTooLateIsRefusedAfterTheNotice) {
+TEST(SplitFlow, ACutTooLateOrAFileThatIsNoVideoIsRefusedAfterTheNotice) {
   InFolder folder;
   WritePatternVideo(folder.dir() / "in.avi", 8, 4, 100, 0);
-  ScriptedServices services;
-  services.open_answers = {folder.dir() / "in.avi"};
-  services.input_answers = {"4"};
-  AppState state;
-  std::optional<Work> work = N1File2Files1Click(services, state);
-  ASSERT_TRUE(work);
-  RecordingReporter reporter;
-  EXPECT_THROW((*work)(reporter), Error);
-  EXPECT_EQ(services.messages,
-            (std::vector<std::string>{"A kimenet output1 es output2.avi lesz!"}));
+  WriteAll(folder.dir() / "text.avi", {'t', 'e', 'x', 't', ' ', 'o', 'n', 'l', 'y', '.', '.'});
+  struct Case {
+    const char* video;
+    const char* cut;
+    const char* message;
+    const char* title;
+  } cases[] = {
+      {"in.avi", "4", "Vagas ido rossz!", "RIFF"},
+      {"text.avi", "1", "Nem Avi file!", "text"},
+      {"text.avi", "-1", "Vagas ido rossz!", "text"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.video) + " at " + c.cut);
+    ScriptedServices services;
+    services.open_answers = {folder.dir() / c.video};
+    services.input_answers = {c.cut};
+    AppState state;
+    EXPECT_THAT([&] { static_cast<void>(N1File2Files1Click(services, state)); },
+                ThrowsMessage<Error>(StrEq(c.message)));
+    EXPECT_EQ(services.titles, std::vector<std::string>{c.title});
+    EXPECT_EQ(services.input_boxes.size(), 1u);
+    EXPECT_EQ(services.messages,
+              (std::vector<std::string>{"A kimenet output1 es output2.avi lesz!"}));
+  }
   EXPECT_FALSE(std::filesystem::exists(folder.dir() / "output1.avi"));
   EXPECT_FALSE(std::filesystem::exists(folder.dir() / "output2.avi"));
 }
@@ -142,12 +183,8 @@ TEST(SplitFlow, ACutThatIsNotANumberStopsBeforeTheNotice) {
   services.open_answers = {dir / "in.avi"};
   services.input_answers = {"1.5"};
   AppState state;
-  try {
-    N1File2Files1Click(services, state);
-    ADD_FAILURE() << "not refused";
-  } catch (const NumberError& e) {
-    EXPECT_STREQ(e.what(), "'1.5' is not a valid integer value");
-  }
+  EXPECT_THAT([&] { static_cast<void>(N1File2Files1Click(services, state)); },
+              ThrowsMessage<NumberError>(StrEq("'1.5' is not a valid integer value")));
   EXPECT_TRUE(services.messages.empty());
 }
 

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "commands/editing/join_videos.h"
-#include "commands/editing/split_video.h"
+#include "commands/editing/run_editing.h"
 #include "formats/avi_reader.h"
 #include "support/ffmpeg.h"
 #include "support/fixtures.h"
@@ -65,12 +64,12 @@ TEST(JoinSplitWithFfmpeg, VideosWithSoundJoinAndSplitByTheirFramesAlone) {
   ASSERT_EQ(ours.size(), 30u);
 
   RecordingReporter reporter;
-  JoinVideos({dir / "top-down.avi", dir / "bottom-up.avi", dir / "joined.avi"}, reporter);
+  Join({dir / "top-down.avi", dir / "bottom-up.avi", dir / "joined.avi"}, reporter);
   auto expected = top_down;
   expected.insert(expected.end(), bottom_up.begin(), bottom_up.end());
   ExpectSameFrames(Decode(dir / "joined.avi"), expected, "joined");
 
-  JoinVideos({dir / "ours.avi", dir / "top-down.avi", dir / "mixed.avi"}, reporter);
+  Join({dir / "ours.avi", dir / "top-down.avi", dir / "mixed.avi"}, reporter);
   expected = ours;
   expected.insert(expected.end(), top_down.begin(), top_down.end());
   ExpectSameFrames(Decode(dir / "mixed.avi"), expected, "mixed");
@@ -78,14 +77,14 @@ TEST(JoinSplitWithFfmpeg, VideosWithSoundJoinAndSplitByTheirFramesAlone) {
   for (const char* input : {"top-down.avi", "bottom-up.avi"}) {
     SCOPED_TRACE(input);
     const auto& frames = std::string(input) == "top-down.avi" ? top_down : bottom_up;
-    SplitVideo({dir / input, 1, dir / "parts"}, reporter);
+    Split({dir / input, 1, dir / "parts"}, reporter);
     ExpectSameFrames(Decode(dir / "parts/output1.avi"), Slice(frames, 0, 25), "output1");
     ExpectSameFrames(Decode(dir / "parts/output2.avi"), Slice(frames, 25, 50), "output2");
   }
-  SplitVideo({dir / "joined.avi", 2, dir / "parts"}, reporter);
+  Split({dir / "joined.avi", 2, dir / "parts"}, reporter);
   ExpectSameFrames(Decode(dir / "parts/output1.avi"), top_down, "output1");
   ExpectSameFrames(Decode(dir / "parts/output2.avi"), bottom_up, "output2");
-  SplitVideo({dir / "joined.avi", 0, dir / "parts"}, reporter);
+  Split({dir / "joined.avi", 0, dir / "parts"}, reporter);
   EXPECT_EQ(FfprobeComplaints(dir / "parts/output1.avi"), "");
 }
 

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -7,8 +8,7 @@
 #include <stop_token>
 
 #include "commands/editing/frame_copy.h"
-#include "commands/editing/join_videos.h"
-#include "commands/editing/split_video.h"
+#include "commands/editing/run_editing.h"
 #include "formats/avi_reader.h"
 #include "formats/bytes.h"
 #include "formats/errors.h"
@@ -19,9 +19,12 @@ namespace aviedit::editing {
 namespace {
 
 using testing::AviRecipe;
+using ::testing::HasSubstr;
 using testing::PatternFrame;
 using testing::ReadAll;
+using ::testing::StrEq;
 using testing::TempDir;
+using ::testing::ThrowsMessage;
 using testing::WriteAll;
 using testing::WritePatternVideo;
 
@@ -38,6 +41,13 @@ std::vector<FrameBuffer> PatternFrames(int count, int seed, int width = kWidth,
   std::vector<FrameBuffer> frames;
   for (int k = 0; k < count; ++k) frames.push_back(PatternFrame(width, height, k + seed));
   return frames;
+}
+
+// The frames of `first` followed by those of `second`.
+std::vector<FrameBuffer> Concatenated(std::vector<FrameBuffer> first,
+                                      std::vector<FrameBuffer> second) {
+  for (FrameBuffer& f : second) first.push_back(std::move(f));
+  return first;
 }
 
 // Asserts that the file is a video of ours declaring and holding exactly `expected`.
@@ -58,10 +68,9 @@ TEST(JoinVideos, HoldsBothVideosWithAFreshIndex) {
   WritePatternVideo(dir / "a.avi", kWidth, kHeight, 125, 0);
   WritePatternVideo(dir / "b.avi", kWidth, kHeight, 125, 1000);
   RecordingReporter reporter;
-  JoinVideos({dir / "a.avi", dir / "b.avi", dir / "out.avi"}, reporter);
+  Join({dir / "a.avi", dir / "b.avi", dir / "out.avi"}, reporter);
 
-  auto expected = PatternFrames(125, 0);
-  for (FrameBuffer& f : PatternFrames(125, 1000)) expected.push_back(std::move(f));
+  const auto expected = Concatenated(PatternFrames(125, 0), PatternFrames(125, 1000));
   ExpectVideo(dir / "out.avi", expected);
   EXPECT_EQ(reporter.messages(), "Kesz!");
   EXPECT_EQ(reporter.maximum(), 250);
@@ -90,9 +99,8 @@ TEST(JoinVideos, TheSameFileTwiceGivesItTwice) {
   TempDir dir;
   WritePatternVideo(dir / "a.avi", kWidth, kHeight, 30, 7);
   RecordingReporter reporter;
-  JoinVideos({dir / "a.avi", dir / "a.avi", dir / "out.avi"}, reporter);
-  auto expected = PatternFrames(30, 7);
-  for (FrameBuffer& f : PatternFrames(30, 7)) expected.push_back(std::move(f));
+  Join({dir / "a.avi", dir / "a.avi", dir / "out.avi"}, reporter);
+  const auto expected = Concatenated(PatternFrames(30, 7), PatternFrames(30, 7));
   ExpectVideo(dir / "out.avi", expected);
 }
 
@@ -102,9 +110,8 @@ TEST(JoinVideos, DeclaresEveryFrameWhateverTheSecondsRoundTo) {
   WritePatternVideo(dir / "a.avi", kWidth, kHeight, 62, 0);
   WritePatternVideo(dir / "b.avi", kWidth, kHeight, 13, 500);
   RecordingReporter reporter;
-  JoinVideos({dir / "a.avi", dir / "b.avi", dir / "out.avi"}, reporter);
-  auto expected = PatternFrames(62, 0);
-  for (FrameBuffer& f : PatternFrames(13, 500)) expected.push_back(std::move(f));
+  Join({dir / "a.avi", dir / "b.avi", dir / "out.avi"}, reporter);
+  const auto expected = Concatenated(PatternFrames(62, 0), PatternFrames(13, 500));
   ExpectVideo(dir / "out.avi", expected);
 }
 
@@ -133,9 +140,8 @@ TEST_P(JoinLayouts, CopyTheVideoFramesAloneAndUpright) {
   WriteAll(dir / "in.avi", BuildAvi(recipe));
   WritePatternVideo(dir / "plain.avi", 6, 3, 2, 90);
   RecordingReporter reporter;
-  JoinVideos({dir / "in.avi", dir / "plain.avi", dir / "joined.avi"}, reporter);
-  auto expected = recipe.frames;
-  for (FrameBuffer& f : PatternFrames(2, 90, 6, 3)) expected.push_back(std::move(f));
+  Join({dir / "in.avi", dir / "plain.avi", dir / "joined.avi"}, reporter);
+  const auto expected = Concatenated(recipe.frames, PatternFrames(2, 90, 6, 3));
   ExpectVideo(dir / "joined.avi", expected);
   // Each chunk holds padded rows, bottom row first.
   const auto out = ReadAll(dir / "joined.avi");
@@ -147,7 +153,7 @@ TEST_P(JoinLayouts, CopyTheVideoFramesAloneAndUpright) {
   EXPECT_TRUE(std::equal(stored.begin(), stored.end(), out.begin() + 4628));
 
   RecordingReporter split_reporter;
-  SplitVideo({dir / "in.avi", 0, dir.path() / "parts"}, split_reporter);
+  Split({dir / "in.avi", 0, dir.path() / "parts"}, split_reporter);
   ExpectVideo(dir / "parts/output1.avi", {});
   ExpectVideo(dir / "parts/output2.avi", recipe.frames);
 }
@@ -176,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
                                                                     r.index =
                                                                         AviRecipe::Index::kNone;
                                                                   })}),
-    [](const ::testing::TestParamInfo<LayoutCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<LayoutCase>& test) { return test.param.name; });
 
 TEST(JoinVideos, RefusalsWriteNothingAndKeepAnExistingOutput) {
   TempDir dir;
@@ -211,12 +217,11 @@ TEST(JoinVideos, RefusalsWriteNothingAndKeepAnExistingOutput) {
     SCOPED_TRACE(c.first + " + " + c.second);
     WriteAll(dir / "out.avi", old);
     RecordingReporter reporter;
-    try {
-      JoinVideos({dir / c.first, dir / c.second, dir / "out.avi"}, reporter);
-      ADD_FAILURE() << "not refused";
-    } catch (const Error& e) {
-      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
-    }
+    EXPECT_THAT(
+        [&] {
+          Join({dir / c.first, dir / c.second, dir / "out.avi"}, reporter);
+        },
+        ThrowsMessage<Error>(HasSubstr(c.message)));
     EXPECT_EQ(ReadAll(dir / "out.avi"), old);
     EXPECT_EQ(reporter.messages(), "");
   }
@@ -234,8 +239,8 @@ TEST(JoinVideos, RefusesToWriteOverAnInput) {
   const auto b = ReadAll(dir / "b.avi");
   std::filesystem::create_hard_link(dir / "b.avi", dir / "also-b.avi");
   RecordingReporter reporter;
-  EXPECT_THROW(JoinVideos({dir / "a.avi", dir / "b.avi", dir / "a.avi"}, reporter), Error);
-  EXPECT_THROW(JoinVideos({dir / "a.avi", dir / "b.avi", dir / "also-b.avi"}, reporter), Error);
+  EXPECT_THROW(Join({dir / "a.avi", dir / "b.avi", dir / "a.avi"}, reporter), Error);
+  EXPECT_THROW(Join({dir / "a.avi", dir / "b.avi", dir / "also-b.avi"}, reporter), Error);
   EXPECT_EQ(ReadAll(dir / "a.avi"), a);
   EXPECT_EQ(ReadAll(dir / "b.avi"), b);
 }
@@ -247,7 +252,7 @@ TEST(JoinVideos, AStopRequestLeavesNoOutput) {
   std::stop_source stop;
   stop.request_stop();
   RecordingReporter reporter(stop.get_token());
-  EXPECT_THROW(JoinVideos({dir / "a.avi", dir / "a.avi", dir / "out.avi"}, reporter), Cancelled);
+  EXPECT_THROW(Join({dir / "a.avi", dir / "a.avi", dir / "out.avi"}, reporter), Cancelled);
   EXPECT_EQ(ReadAll(dir / "out.avi"), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                           std::filesystem::directory_iterator()),
@@ -277,7 +282,7 @@ TEST(VideoLength, RatesAndSecondsRoundHalvesToEven) {
     AviStreamHeader stream;
     stream.dwRate = rate;
     stream.dwScale = scale;
-    EXPECT_THROW(WholeFrameRate(stream, "v.avi"), Error) << rate << "/" << scale;
+    EXPECT_THROW(static_cast<void>(WholeFrameRate(stream, "v.avi")), Error) << rate << "/" << scale;
   }
 }
 
@@ -295,7 +300,7 @@ TEST_F(SplitTest, PartsHoldEveryFrameOnEachSideOfTheCut) {
   for (const int cut : {4, 9, 0, 1}) {
     SCOPED_TRACE("cut " + std::to_string(cut));
     RecordingReporter reporter;
-    SplitVideo(Params(cut), reporter);
+    Split(Params(cut), reporter);
     const auto at = all.begin() + cut * 25;
     ExpectVideo(Part(1), {all.begin(), at});
     ExpectVideo(Part(2), {at, all.end()});
@@ -305,7 +310,7 @@ TEST_F(SplitTest, PartsHoldEveryFrameOnEachSideOfTheCut) {
   }
   // Cut 0: the first part is the header region and an empty index.
   RecordingReporter reporter;
-  SplitVideo(Params(0), reporter);
+  Split(Params(0), reporter);
   const auto empty = ReadAll(Part(1));
   ASSERT_EQ(empty.size(), 4628u);
   EXPECT_EQ(CodeAt(empty, 4620), "idx1");
@@ -319,12 +324,8 @@ TEST_F(SplitTest, ABadCutTouchesNoOutput) {
     WriteAll(Part(1), old1);
     WriteAll(Part(2), old2);
     RecordingReporter reporter;
-    try {
-      SplitVideo(Params(cut), reporter);
-      ADD_FAILURE() << "not refused";
-    } catch (const Error& e) {
-      EXPECT_STREQ(e.what(), "Vagas ido rossz!");
-    }
+    EXPECT_THAT([&] { Split(Params(cut), reporter); },
+                ThrowsMessage<Error>(StrEq("Vagas ido rossz!")));
     EXPECT_EQ(ReadAll(Part(1)), old1);
     EXPECT_EQ(ReadAll(Part(2)), old2);
     EXPECT_EQ(reporter.messages(), "");
@@ -338,11 +339,11 @@ TEST_F(SplitTest, TheLengthInSecondsIsRoundedAtTheVideosOwnRate) {
   // 62 frames at 25 frames per second are 2 seconds: cut 1 is allowed, cut 2 is not.
   WritePatternVideo(dir_ / "short.avi", kWidth, kHeight, 62, 0);
   RecordingReporter reporter;
-  SplitVideo({dir_ / "short.avi", 1, dir_ / "parts"}, reporter);
+  Split({dir_ / "short.avi", 1, dir_ / "parts"}, reporter);
   ExpectVideo(Part(1), PatternFrames(25, 0));
   auto rest = PatternFrames(62, 0);
   ExpectVideo(Part(2), {rest.begin() + 25, rest.end()});
-  EXPECT_THROW(SplitVideo({dir_ / "short.avi", 2, dir_ / "parts"}, reporter), Error);
+  EXPECT_THROW(Split({dir_ / "short.avi", 2, dir_ / "parts"}, reporter), Error);
 
   // 100 frames at 10 frames per second are 10 seconds; cut 5 asks for 125 frames, so the
   // first part holds all 100 and the second none.
@@ -352,7 +353,7 @@ TEST_F(SplitTest, TheLengthInSecondsIsRoundedAtTheVideosOwnRate) {
   slow.frames = PatternFrames(100, 0);
   slow.rate = 10;
   WriteAll(dir_ / "slow.avi", BuildAvi(slow));
-  SplitVideo({dir_ / "slow.avi", 5, dir_ / "parts"}, reporter);
+  Split({dir_ / "slow.avi", 5, dir_ / "parts"}, reporter);
   ExpectVideo(Part(1), slow.frames);
   ExpectVideo(Part(2), {});
 }
@@ -362,7 +363,7 @@ TEST_F(SplitTest, RefusesAnInputThatIsOneOfTheParts) {
   std::filesystem::copy_file(dir_ / "in.avi", Part(2));
   const auto before = ReadAll(Part(2));
   RecordingReporter reporter;
-  EXPECT_THROW(SplitVideo({Part(2), 1, dir_ / "parts"}, reporter), Error);
+  EXPECT_THROW(Split({Part(2), 1, dir_ / "parts"}, reporter), Error);
   EXPECT_EQ(ReadAll(Part(2)), before);
   EXPECT_FALSE(std::filesystem::exists(Part(1)));
 }
@@ -375,7 +376,7 @@ TEST_F(SplitTest, ARateThatCannotBeComputedIsRefused) {
   r.scale = 0;
   WriteAll(dir_ / "no-rate.avi", BuildAvi(r));
   RecordingReporter reporter;
-  EXPECT_THROW(SplitVideo({dir_ / "no-rate.avi", 1, dir_ / "parts"}, reporter), Error);
+  EXPECT_THROW(Split({dir_ / "no-rate.avi", 1, dir_ / "parts"}, reporter), Error);
   EXPECT_FALSE(std::filesystem::exists(dir_ / "parts"));
 }
 
@@ -406,13 +407,12 @@ TEST_F(SplitTest, ASecondPartThatCannotBeCompletedLeavesNeither) {
   const std::vector<std::uint8_t> old1 = {'o', 'n', 'e'};
   WriteAll(Part(1), old1);
   RecordingReporter reporter;
-  try {
-    const FileSizeLimit limit(21000);
-    SplitVideo(Params(4), reporter);
-    ADD_FAILURE() << "not refused";
-  } catch (const Error& e) {
-    EXPECT_NE(std::string(e.what()).find("Disk full"), std::string::npos) << e.what();
-  }
+  EXPECT_THAT(
+      [&] {
+        const FileSizeLimit limit(21000);
+        Split(Params(4), reporter);
+      },
+      ThrowsMessage<Error>(HasSubstr("Disk full")));
   EXPECT_EQ(ReadAll(Part(1)), old1);
   EXPECT_FALSE(std::filesystem::exists(Part(2)));
   EXPECT_EQ(reporter.messages(), "");
@@ -425,7 +425,7 @@ TEST_F(SplitTest, AStopRequestLeavesNeitherPart) {
   std::stop_source stop;
   stop.request_stop();
   RecordingReporter reporter(stop.get_token());
-  EXPECT_THROW(SplitVideo(Params(4), reporter), Cancelled);
+  EXPECT_THROW(Split(Params(4), reporter), Cancelled);
   EXPECT_FALSE(std::filesystem::exists(Part(1)));
   EXPECT_FALSE(std::filesystem::exists(Part(2)));
 }

@@ -1,30 +1,17 @@
 // aviedit-cli's `effect` subcommands: the file changed in place, or left as it was with the
 // exit status of the fault.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <string>
 #include <vector>
 
-#include "formats/avi_reader.h"
-#include "support/ffmpeg.h"
 #include "support/fixtures.h"
+#include "support/run_cli.h"
 
 namespace aviedit {
 namespace {
 
-using testing::ShellQuote;
 using testing::TempDir;
-
-int RunCli(const std::vector<std::string>& args, const TempDir& dir) {
-  std::string command =
-      "cd " + ShellQuote(dir.path().string()) + " && " + ShellQuote(AVIEDIT_CLI_PATH) + " --quiet";
-  for (const std::string& a : args) command += " " + ShellQuote(a);
-  command += " >/dev/null 2>&1 </dev/null";
-  int raw = -1;
-  testing::RunCommand(command, &raw);
-  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-}
 
 TEST(EffectCli, ChangesTheVideoInPlaceOrExitsWithTheStatusOfTheFault) {
   struct Case {
@@ -50,7 +37,9 @@ TEST(EffectCli, ChangesTheVideoInPlaceOrExitsWithTheStatusOfTheFault) {
     const std::vector<std::uint8_t> before = testing::ReadAll(dir / "v.avi");
     std::string line;
     for (const std::string& a : c.args) line += a + " ";
-    EXPECT_EQ(RunCli(c.args, dir), c.status) << line;
+    std::vector<std::string> args{"--quiet"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    EXPECT_EQ(testing::RunCli(args, dir.path().string()).status, c.status) << line;
     const bool changes = c.status == 0 && c.args[1] != "gray";
     EXPECT_EQ(testing::ReadAll(dir / "v.avi") != before, changes) << line;
   }

@@ -2,10 +2,13 @@
 // checked; the work they hand over changes the opened video.
 #include "commands/effects/effects_dialogs.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <deque>
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "formats/avi_reader.h"
@@ -18,9 +21,10 @@ namespace {
 
 using testing::ReadAll;
 using testing::ScriptedServices;
+using ::testing::StartsWith;
 using testing::TempDir;
+using ::testing::ThrowsMessage;
 
-using Flow = std::function<std::optional<Work>(WindowServices&, AppState&)>;
 using Box = std::vector<std::string>;
 
 struct EffectCase {
@@ -49,35 +53,41 @@ std::vector<Box> Boxes(const ScriptedServices& services) {
   return boxes;
 }
 
-AppState Opened(const std::string& path) {
+// A window that has opened a 12 x 8 video of six frames, its dialogs answering
+// `answers` in turn.
+struct OpenedVideo {
+  explicit OpenedVideo(std::deque<std::string> answers) {
+    testing::WritePatternVideo(path, 12, 8, 6);
+    before = ReadAll(path);
+    state.InputFileName = path;
+    state.FrameLoaded = true;
+    state.CurrentHeader = AviReader(path).header();
+    services.input_answers = std::move(answers);
+  }
+
+  TempDir dir;
+  std::string path = dir / "v.avi";
+  std::vector<std::uint8_t> before;
   AppState state;
-  state.InputFileName = path;
-  state.FrameLoaded = true;
-  state.CurrentHeader = AviReader(path).header();
-  return state;
-}
+  ScriptedServices services;
+};
 
 TEST(EffectDialogs, AskTheBoxesThenChangeTheOpenedVideo) {
   for (const EffectCase& c : Cases()) {
     SCOPED_TRACE(c.name);
-    TempDir dir;
-    testing::WritePatternVideo(dir / "v.avi", 12, 8, 6);
-    const std::vector<std::uint8_t> before = ReadAll(dir / "v.avi");
-    AppState state = Opened(dir / "v.avi");
-    ScriptedServices services;
-    services.input_answers = {"2", "3"};
-    std::optional<Work> work = c.flow(services, state);
+    OpenedVideo v({"2", "3"});
+    std::optional<Work> work = c.flow(v.services, v.state);
     ASSERT_TRUE(work);
-    EXPECT_EQ(Boxes(services), c.boxes);
+    EXPECT_EQ(Boxes(v.services), c.boxes);
     RecordingReporter reporter;
     (*work)(reporter);
     EXPECT_EQ(reporter.messages(), "Kesz!");
-    const std::vector<std::uint8_t> after = ReadAll(dir / "v.avi");
-    EXPECT_NE(after, before);
-    AviReader original_frames(dir / "v.avi");
+    const std::vector<std::uint8_t> after = ReadAll(v.path);
+    EXPECT_NE(after, v.before);
+    AviReader original_frames(v.path);
     EXPECT_EQ(original_frames.ReadFrame(1), testing::PatternFrame(12, 8, 1));
     EXPECT_EQ(original_frames.ReadFrame(4), testing::PatternFrame(12, 8, 4));
-    EXPECT_TRUE(state.FrameLoaded);
+    EXPECT_TRUE(v.state.FrameLoaded);
   }
 }
 
@@ -102,6 +112,32 @@ TEST(EffectDialogs, ANumberThatDoesNotParseStopsBeforeTheNextBox) {
     EXPECT_EQ(services.input_boxes.size(), 2u);
     EXPECT_TRUE(services.messages.empty());
   }
+}
+
+TEST(EffectDialogs, AVideoThatCannotTakeTheEffectIsRefusedAfterTheBoxes) {
+  for (const EffectCase& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    OpenedVideo v({"2", "6"});
+    EXPECT_THAT([&] { static_cast<void>(c.flow(v.services, v.state)); },
+                ThrowsMessage<Error>(StartsWith("Frame 6 is not in the video")));
+    EXPECT_EQ(Boxes(v.services), c.boxes);
+    EXPECT_EQ(ReadAll(v.path), v.before);
+  }
+}
+
+// The work changes the file the flow opened and checked: a file put under the same name in
+// between is left alone.
+TEST(EffectDialogs, TheWorkChangesTheVideoTheFlowOpened) {
+  OpenedVideo v({"0", "5"});
+  std::optional<Work> work = Edgedetect1Click(v.services, v.state);
+  ASSERT_TRUE(work);
+  testing::WritePatternVideo(v.dir / "new.avi", 12, 8, 6, 7);
+  const std::vector<std::uint8_t> replacement = ReadAll(v.dir / "new.avi");
+  std::filesystem::rename(v.dir / "new.avi", v.path);
+  RecordingReporter reporter;
+  (*work)(reporter);
+  EXPECT_EQ(reporter.messages(), "Kesz!");
+  EXPECT_EQ(ReadAll(v.path), replacement);
 }
 
 }  // namespace

@@ -2,12 +2,14 @@
 // values refused with the file untouched, stopping between frames, and the rotation's turn.
 #include "commands/effects/frame_effects.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <numbers>
 #include <stop_token>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "formats/avi_reader.h"
@@ -17,20 +19,21 @@
 #include "support/fixtures.h"
 #include "support/riff_builder.h"
 
-namespace aviedit {
+namespace aviedit::effects {
 namespace {
 
 using testing::PatternFrame;
 using testing::ReadAll;
+using testing::ReadAllFrames;
+using ::testing::StartsWith;
 using testing::TempDir;
+using ::testing::ThrowsMessage;
 using testing::VideoHeader;
 using testing::WriteAll;
 
-std::vector<FrameBuffer> Frames(const std::string& path) {
-  AviReader video(path);
-  std::vector<FrameBuffer> frames;
-  for (int n = 0; n < video.frame_count(); ++n) frames.push_back(video.ReadFrame(n));
-  return frames;
+// The effect as the command line runs it: the video opened and checked, then the work.
+void RunEffect(FrameEffectParams params, Reporter& reporter) {
+  ApplyFrameEffect(OpenFrameEffectInputs(std::move(params)), reporter);
 }
 
 std::string Apply(const std::string& video, FrameEffect effect, int start, int end, int radius = 3,
@@ -43,7 +46,7 @@ std::string Apply(const std::string& video, FrameEffect effect, int start, int e
   params.radius = radius;
   params.degrees = degrees;
   RecordingReporter reporter;
-  ApplyFrameEffect(params, reporter);
+  RunEffect(std::move(params), reporter);
   return reporter.messages();
 }
 
@@ -77,7 +80,7 @@ void ExpectOnlyRangeChanged(const std::string& path, const std::vector<std::uint
                             const std::function<FrameBuffer(const FrameBuffer&)>& effect) {
   const std::vector<std::uint8_t> after_bytes = ReadAll(path);
   ASSERT_EQ(after_bytes.size(), before_bytes.size());
-  const std::vector<FrameBuffer> after = Frames(path);
+  const std::vector<FrameBuffer> after = ReadAllFrames(path);
   ASSERT_EQ(after.size(), before.size());
   for (std::size_t n = 0; n < after.size(); ++n) {
     const bool in_range = static_cast<int>(n) >= start && static_cast<int>(n) <= end;
@@ -105,7 +108,7 @@ TEST(FrameEffects, ChangeExactlyTheFramesOfTheRangeAndNoOtherByte) {
       SCOPED_TRACE(::testing::Message() << v.name << ", " << r.start << " to " << r.end);
       TempDir dir;
       WriteAll(dir / "v.avi", v.bytes);
-      const std::vector<FrameBuffer> before = Frames(dir / "v.avi");
+      const std::vector<FrameBuffer> before = ReadAllFrames(dir / "v.avi");
       EXPECT_EQ(Apply(dir / "v.avi", FrameEffect::kGray, r.start, r.end), "Kesz!");
       const BitmapHeader header = AviReader(dir / "v.avi").header();
       ExpectOnlyRangeChanged(dir / "v.avi", v.bytes, before, r.start, r.end,
@@ -135,7 +138,7 @@ TEST(FrameEffects, EachEffectAppliesItsKernelToTheRange) {
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.effect));
     const std::vector<std::uint8_t> bytes = ReadAll(dir / "v.avi");
-    const std::vector<FrameBuffer> before = Frames(dir / "v.avi");
+    const std::vector<FrameBuffer> before = ReadAllFrames(dir / "v.avi");
     EXPECT_EQ(Apply(dir / "v.avi", c.effect, 2, 4, c.radius, c.degrees), "Kesz!");
     ExpectOnlyRangeChanged(dir / "v.avi", bytes, before, 2, 4, c.kernel);
   }
@@ -201,12 +204,7 @@ TEST(FrameEffects, RefusesWithTheFileUntouched) {
     params.radius = c.radius;
     params.expected_header = c.expected;
     RecordingReporter reporter;
-    try {
-      ApplyFrameEffect(params, reporter);
-      ADD_FAILURE() << "not refused";
-    } catch (const Error& e) {
-      EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
-    }
+    EXPECT_THAT([&] { RunEffect(params, reporter); }, ThrowsMessage<Error>(StartsWith(c.message)));
     EXPECT_EQ(reporter.messages(), "");
     EXPECT_EQ(ReadAll(dir / "v.avi"), bytes);
   }
@@ -231,7 +229,7 @@ TEST(FrameEffects, StopsBetweenFramesLeavingEachFrameOldOrNew) {
   TempDir dir;
   testing::WritePatternVideo(dir / "v.avi", 8, 4, 10);
   const std::vector<std::uint8_t> bytes = ReadAll(dir / "v.avi");
-  const std::vector<FrameBuffer> before = Frames(dir / "v.avi");
+  const std::vector<FrameBuffer> before = ReadAllFrames(dir / "v.avi");
   FrameEffectParams params;
   params.effect = FrameEffect::kGray;
   params.video = dir / "v.avi";
@@ -239,7 +237,7 @@ TEST(FrameEffects, StopsBetweenFramesLeavingEachFrameOldOrNew) {
   params.end = 8;
   std::stop_source stop;
   StopAfter reporter(stop, 3);
-  EXPECT_THROW(ApplyFrameEffect(params, reporter), Cancelled);
+  EXPECT_THROW(RunEffect(params, reporter), Cancelled);
   EXPECT_EQ(reporter.messages(), "");
   ExpectOnlyRangeChanged(dir / "v.avi", bytes, before, 2, 4,
                          [](const FrameBuffer& f) { return GrayFrame(f, VideoHeader(8, 4), 0); });
@@ -250,8 +248,8 @@ TEST(FrameEffects, ChangedFileDecodesInFfmpegToTheFramesWeRead) {
   testing::WritePatternVideo(dir / "v.avi", 10, 6, 8);
   Apply(dir / "v.avi", FrameEffect::kBlur, 1, 6);
   EXPECT_EQ(testing::FfprobeComplaints(dir / "v.avi"), "");
-  EXPECT_EQ(testing::DecodeWithFfmpeg(dir / "v.avi", 10, 6), Frames(dir / "v.avi"));
+  EXPECT_EQ(testing::DecodeWithFfmpeg(dir / "v.avi", 10, 6), ReadAllFrames(dir / "v.avi"));
 }
 
 }  // namespace
-}  // namespace aviedit
+}  // namespace aviedit::effects

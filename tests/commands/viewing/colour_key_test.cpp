@@ -1,10 +1,13 @@
 #include "commands/viewing/colour_key.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <utility>
 
+#include "commands/viewing/viewing_dialogs.h"
 #include "formats/bmp_picture.h"
 #include "support/fixtures.h"
 #include "support/scripted_services.h"
@@ -13,9 +16,11 @@ namespace aviedit {
 namespace {
 
 using testing::FlatFrame;
+using ::testing::HasSubstr;
 using testing::PatternFrame;
 using testing::ReadAll;
 using testing::TempDir;
+using ::testing::ThrowsMessage;
 using testing::WriteAll;
 
 // A reporter that keeps the pictures shown on the canvas.
@@ -30,6 +35,11 @@ class CanvasReporter : public RecordingReporter {
     shown.push_back({x, y, picture});
   }
 };
+
+// The colour key as the command line runs it: the inputs opened and checked, then the work.
+void Key(viewing::ColourKeyParams params, Reporter& reporter) {
+  viewing::ColourKey(viewing::OpenColourKeyInputs(std::move(params)), reporter);
+}
 
 void SetPixel(FrameBuffer& f, int x, int y, std::uint8_t b, std::uint8_t g, std::uint8_t r) {
   f.pixel(x, y)[0] = b;
@@ -74,7 +84,7 @@ TEST_P(ColourKeyCases, ReplacesThePixelsNearTheKeyByThePicture) {
   WriteAll(dir / "p.bmp", testing::BmpBytes(picture));
 
   CanvasReporter reporter;
-  ColourKey({dir / "v.avi", dir / "p.bmp", c.key, dir / "o.bmp"}, reporter);
+  Key({dir / "v.avi", dir / "p.bmp", c.key, dir / "o.bmp"}, reporter);
 
   const BmpPicture out = ReadBmpPicture(dir / "o.bmp");
   FrameBuffer expected = frame;
@@ -110,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
                 false},
         // A blue key replaces blue pixels, not red ones.
         KeyCase{"BlueKey", {0, 0, 255}, {{1, 255, 0, 0, true}, {4, 0, 0, 255, false}}, false}),
-    [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<KeyCase>& test) { return std::string(test.param.name); });
 
 TEST(ColourKey, RefusesUnfitInputsBeforeTheOutputIsTouched) {
   TempDir dir;
@@ -134,12 +144,11 @@ TEST(ColourKey, RefusesUnfitInputsBeforeTheOutputIsTouched) {
     SCOPED_TRACE(r.video + " " + r.picture);
     WriteAll(dir / "out.bmp", before);
     RecordingReporter reporter;
-    try {
-      ColourKey({dir / r.video, dir / r.picture, {}, dir / "out.bmp"}, reporter);
-      ADD_FAILURE() << "not refused";
-    } catch (const Error& e) {
-      EXPECT_NE(std::string(e.what()).find(r.message), std::string::npos) << e.what();
-    }
+    EXPECT_THAT(
+        [&] {
+          Key({dir / r.video, dir / r.picture, {}, dir / "out.bmp"}, reporter);
+        },
+        ThrowsMessage<Error>(HasSubstr(r.message)));
     EXPECT_EQ(ReadAll(dir / "out.bmp"), before);
   }
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 6);
@@ -171,6 +180,11 @@ TEST_F(Teszt1Click, UsesTheFixedNamesAndTheColourDialogsKey) {
   // No colour chosen: the dialog's first colour, black, is the key.
   std::optional<Work> work = viewing::Teszt1Click(services, state);
   ASSERT_TRUE(work.has_value());
+  // The work keys what the flow read: files put under the same names in between are not
+  // read again.
+  WriteVideoWithFrame3("other.avi", FlatFrame(8, 4, 9, 9, 9));
+  std::filesystem::rename("other.avi", "v.avi");
+  WriteAll("352288.bmp", testing::BmpBytes(FlatFrame(8, 4, 1, 2, 3)));
   CanvasReporter reporter;
   (*work)(reporter);
 
@@ -193,7 +207,7 @@ TEST_F(Teszt1Click, EndsQuietlyOrRefusesBeforeAskingTheColour) {
 
   services.open_answers.push_back("short.avi");
   services.colour_answers.push_back({1, 2, 3});
-  EXPECT_THROW(viewing::Teszt1Click(services, state), Error);
+  EXPECT_THROW(static_cast<void>(viewing::Teszt1Click(services, state)), Error);
   EXPECT_EQ(services.colour_answers.size(), 1u);
   EXPECT_FALSE(std::filesystem::exists("out.bmp"));
 }

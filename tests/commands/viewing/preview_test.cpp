@@ -1,7 +1,10 @@
 #include "commands/viewing/preview.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "commands/viewing/viewing_dialogs.h"
+#include "formats/errors.h"
 #include "formats/fourcc.h"
 #include "support/fixtures.h"
 #include "support/riff_builder.h"
@@ -11,9 +14,11 @@ namespace aviedit {
 namespace {
 
 using testing::AviRecipe;
+using ::testing::HasSubstr;
 using testing::PatternFrame;
 using testing::ScriptedServices;
 using testing::TempDir;
+using ::testing::ThrowsMessage;
 
 FrameBuffer CanvasRect(ScriptedServices& services, int x, int y, int w, int h) {
   return services.canvas.ReadRect(x, y, w, h);
@@ -23,7 +28,8 @@ TEST(OpenVideo, PreviewsAnEightBitVideoThroughItsPaletteBelowTheControls) {
   TempDir dir;
   // 12 pixels of one byte each: a row is the 12 bytes of a 4-pixel picture.
   FrameBuffer indices(4, 2);
-  for (std::size_t i = 0; i < indices.size_bytes(); ++i) indices.bytes()[i] = i % 5;
+  for (std::size_t i = 0; i < indices.size_bytes(); ++i)
+    indices.bytes()[i] = static_cast<std::uint8_t>(i % 5);
   AviRecipe recipe;
   recipe.width = 12;
   recipe.height = 2;
@@ -88,16 +94,8 @@ TEST(OpenVideo, LeavesTheStateAsItWasWhenNoFrameIsDrawn) {
   for (const Bad& b : bad) {
     SCOPED_TRACE(b.file);
     services.messages.clear();
-    EXPECT_THROW(
-        {
-          try {
-            viewing::OpenVideo(services, state, dir / b.file);
-          } catch (const Error& e) {
-            EXPECT_NE(std::string(e.what()).find(b.message), std::string::npos) << e.what();
-            throw;
-          }
-        },
-        Error);
+    EXPECT_THAT([&] { viewing::OpenVideo(services, state, dir / b.file); },
+                ThrowsMessage<Error>(HasSubstr(b.message)));
     EXPECT_EQ(services.Title(), b.title);
     EXPECT_EQ(state.InputFileName, good.InputFileName);
     EXPECT_EQ(services.edits[EditField::kEdit1], good.InputFileName);
@@ -127,16 +125,12 @@ TEST(Button2Click, RefusesFrameNumbersOutsideTheVideoAndTextThatIsNoNumber) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     services.edits[EditField::kEdit4] = c.text;
-    try {
-      viewing::Button2Click(services, state);
-      ADD_FAILURE() << "not refused";
-    } catch (const Error& e) {
-      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
-    }
+    EXPECT_THAT([&] { static_cast<void>(viewing::Button2Click(services, state)); },
+                ThrowsMessage<Error>(HasSubstr(c.message)));
     EXPECT_EQ(CanvasRect(services, 0, 80, 8, 4), frame0);
   }
   services.edits[EditField::kEdit4] = "$2";  // hexadecimal is a number too
-  viewing::Button2Click(services, state);
+  EXPECT_FALSE(viewing::Button2Click(services, state));
   EXPECT_EQ(CanvasRect(services, 0, 80, 8, 4), PatternFrame(8, 4, 2));
 }
 
@@ -146,10 +140,10 @@ TEST(Button3Click, TakesTheChosenNameAndKeepsThePreviousOneOnCancel) {
   viewing::FormActivate(services, state);
   EXPECT_EQ(state.OutputFileName, "output.avi");
   services.save_answers = {std::string("chosen.avi"), std::nullopt};
-  viewing::Button3Click(services, state);
+  EXPECT_FALSE(viewing::Button3Click(services, state));
   EXPECT_EQ(state.OutputFileName, "chosen.avi");
   EXPECT_EQ(services.edits[EditField::kEdit5], "chosen.avi");
-  viewing::Button3Click(services, state);
+  EXPECT_FALSE(viewing::Button3Click(services, state));
   EXPECT_EQ(state.OutputFileName, "chosen.avi");
   EXPECT_EQ(services.edits[EditField::kEdit5], "chosen.avi");
 }
