@@ -3,9 +3,9 @@
 #include <utility>
 #include <vector>
 
-#include "commands/core/stored_frames.h"
+#include "commands/core/frame_writing.h"
 #include "commands/editing/chosen_video.h"
-#include "commands/editing/frame_copy.h"
+#include "commands/editing/frame_rate.h"
 #include "formats/avi_writer.h"
 #include "formats/errors.h"
 #include "formats/output_file.h"
@@ -42,9 +42,7 @@ void JoinVideos(JoinInputs inputs, Reporter& reporter) {
   std::vector<std::uint8_t> buffer(output.frame_bytes());
   CopyStoredFrames(first, 0, first.frame_count(), output, buffer, reporter);
   CopyStoredFrames(second, 0, second.frame_count(), output, buffer, reporter);
-  reporter.CheckStop();
-  output.Finish();
-  reporter.Done("Kesz!");
+  FinishVideo(output, reporter, "Kesz!");
 }
 
 }  // namespace aviedit::editing

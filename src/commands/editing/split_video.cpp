@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "commands/core/stored_frames.h"
-#include "commands/editing/frame_copy.h"
+#include "commands/core/frame_writing.h"
+#include "commands/editing/frame_rate.h"
 #include "formats/avi_writer.h"
 #include "formats/errors.h"
 #include "formats/output_file.h"

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <stop_token>
 
-#include "commands/editing/frame_copy.h"
+#include "commands/editing/frame_rate.h"
 #include "commands/editing/run_editing.h"
 #include "formats/avi_reader.h"
 #include "formats/bytes.h"

@@ -1,4 +1,4 @@
-#include "commands/editing/frame_copy.h"
+#include "commands/editing/frame_rate.h"
 
 #include "formats/errors.h"
 #include "kernels/round_half_even.h"
