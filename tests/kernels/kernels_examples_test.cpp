@@ -18,20 +18,11 @@ namespace aviedit {
 namespace {
 
 using testing::FlatFrame;
+using testing::GrayRow;
 using testing::PatternFrame;
 using ::testing::StartsWith;
 using ::testing::ThrowsMessage;
 using testing::VideoHeader;
-
-// A picture one row high whose pixels are gray levels: each value in all three bytes.
-FrameBuffer GrayRow(const std::vector<int>& levels) {
-  FrameBuffer f(static_cast<int>(levels.size()), 1);
-  for (std::size_t x = 0; x < levels.size(); ++x) {
-    for (int c = 0; c < 3; ++c)
-      f.pixel(static_cast<int>(x), 0)[c] = static_cast<std::uint8_t>(levels[x]);
-  }
-  return f;
-}
 
 std::vector<int> Levels(const FrameBuffer& f) {
   std::vector<int> levels;

@@ -75,6 +75,17 @@ inline FrameBuffer FlatFrame(int width, int height, std::uint8_t blue, std::uint
   return f;
 }
 
+// A picture one row high whose pixels are gray levels: each value in all three bytes.
+inline FrameBuffer GrayRow(const std::vector<int>& levels) {
+  FrameBuffer f(static_cast<int>(levels.size()), 1);
+  for (std::size_t x = 0; x < levels.size(); ++x) {
+    for (int c = 0; c < 3; ++c) {
+      f.pixel(static_cast<int>(x), 0)[c] = static_cast<std::uint8_t>(levels[x]);
+    }
+  }
+  return f;
+}
+
 inline BitmapHeader VideoHeader(int width, int height) {
   BitmapHeader h;
   h.biSize = 40;

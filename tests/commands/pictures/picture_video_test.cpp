@@ -22,6 +22,7 @@ namespace {
 
 using testing::BmpBytes;
 using testing::FlatFrame;
+using testing::GrayRow;
 using testing::PatternFrame;
 using testing::ReadAll;
 using testing::ReadAllFrames;
@@ -44,16 +45,6 @@ std::vector<FrameBuffer> Make(PictureVideoParams params, const TempDir& dir,
   MakePictureVideo(OpenPictureVideoInputs(params), reporter);
   if (messages) *messages = reporter.messages();
   return ReadAllFrames(params.output);
-}
-
-// A picture one row high whose pixels are the given gray levels.
-FrameBuffer GrayRow(const std::vector<int>& levels) {
-  FrameBuffer f(static_cast<int>(levels.size()), 1);
-  for (std::size_t x = 0; x < levels.size(); ++x) {
-    for (int c = 0; c < 3; ++c)
-      f.pixel(static_cast<int>(x), 0)[c] = static_cast<std::uint8_t>(levels[x]);
-  }
-  return f;
 }
 
 TEST(PictureVideo, MakesTwentyFiveFramesASecondAndAnEmptyVideoForZero) {
