@@ -104,7 +104,7 @@ FrameBuffer ResizeFrame(const FrameBuffer& source, BitmapHeader header, std::int
         // The same mixes in double arithmetic land within 2^-40 of the exact ones (every
         // value is at most 255 and every weight at most 1). Where that estimate lies farther
         // than 2^-30 from a half, both round to the same byte; only bytes at or near a half
-        // are computed again in extended precision, with the doubles held as the rules say.
+        // are computed again in extended precision, each column mix held as a double (Mix).
         const double estimate = row.weight * (ua * column.weight + ub * column.fraction) +
                                 row.fraction * (la * column.weight + lb * column.fraction);
         const auto whole = static_cast<int>(estimate);

@@ -1,8 +1,8 @@
 #include "commands/viewing/preview.h"
 
 #include "commands/core/dialog_inputs.h"
+#include "formats/bitmap_header.h"
 #include "formats/errors.h"
-#include "formats/fourcc.h"
 
 namespace aviedit::viewing {
 namespace {
@@ -35,11 +35,8 @@ FrameBuffer PreviewFrame(AviReader& video, int n) {
   const BitmapHeader& h = video.header();
   if (h.biCompression == 0 && h.biBitCount == 24) return video.ReadFrame(n);
   if (h.biCompression == 0 && h.biBitCount == 8) return PaletteFrame(video, n);
-  const std::string what = h.biCompression != 0
-                               ? "compressed (" + PrintableFourcc(FourccText(h.biCompression)) + ")"
-                               : std::to_string(h.biBitCount) + "-bit";
-  throw Error("Only uncompressed 24-bit and 8-bit videos can be shown; this one is " + what + ": " +
-              video.path());
+  throw Error("Only uncompressed 24-bit and 8-bit videos can be shown; this one is " +
+              PictureFormatText(h, true) + ": " + video.path());
 }
 
 WindowSize PreviewWindowSize(int picture_width, int picture_height) {
