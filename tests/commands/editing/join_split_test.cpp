@@ -14,6 +14,7 @@
 #include "formats/errors.h"
 #include "support/fixtures.h"
 #include "support/riff_builder.h"
+#include "support/stop_after.h"
 
 namespace aviedit::editing {
 namespace {
@@ -259,6 +260,22 @@ TEST(JoinVideos, AStopRequestLeavesNoOutput) {
             2);
 }
 
+TEST(JoinVideos, AStopPartWayStopsAtTheNextFrame) {
+  // 5 + 5 frames; the bar starts at 1. A stop in either video's copy ends the work before the
+  // next frame, the output not written.
+  TempDir dir;
+  WritePatternVideo(dir / "a.avi", kWidth, kHeight, 5, 0);
+  WritePatternVideo(dir / "b.avi", kWidth, kHeight, 5, 50);
+  for (const int frames : {2, 7}) {
+    SCOPED_TRACE("stop after " + std::to_string(frames) + " frames");
+    testing::StopAfter reporter(frames);
+    EXPECT_THROW(Join({dir / "a.avi", dir / "b.avi", dir / "out.avi"}, reporter), Cancelled);
+    EXPECT_EQ(reporter.position(), 1 + frames);
+    EXPECT_EQ(reporter.messages(), "");
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.avi"));
+  }
+}
+
 TEST(VideoLength, RatesAndSecondsRoundHalvesToEven) {
   struct Case {
     std::uint32_t rate, scale;
@@ -428,6 +445,20 @@ TEST_F(SplitTest, AStopRequestLeavesNeitherPart) {
   EXPECT_THROW(Split(Params(4), reporter), Cancelled);
   EXPECT_FALSE(std::filesystem::exists(Part(1)));
   EXPECT_FALSE(std::filesystem::exists(Part(2)));
+}
+
+TEST_F(SplitTest, AStopPartWayStopsAtTheNextFrame) {
+  // Cut 4: 100 frames in the first part, 150 in the second; a stop in either ends the work
+  // before the next frame, neither part written.
+  for (const int frames : {30, 120}) {
+    SCOPED_TRACE("stop after " + std::to_string(frames) + " frames");
+    testing::StopAfter reporter(frames);
+    EXPECT_THROW(Split(Params(4), reporter), Cancelled);
+    EXPECT_EQ(reporter.position(), frames);
+    EXPECT_EQ(reporter.messages(), "");
+    EXPECT_FALSE(std::filesystem::exists(Part(1)));
+    EXPECT_FALSE(std::filesystem::exists(Part(2)));
+  }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "support/fixtures.h"
 #include "support/riff_builder.h"
 #include "support/scripted_services.h"
+#include "support/stop_after.h"
 
 namespace aviedit::transitions {
 namespace {
@@ -335,6 +336,24 @@ TEST(TransitionCancelTest, AStopRequestLeavesNoOutput) {
                Cancelled);
   EXPECT_FALSE(std::filesystem::exists(dir / "out.avi"));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
+}
+
+TEST(TransitionCancelTest, AStopPartWayStopsAtTheNextFrame) {
+  // 10 + 8 frames, 4 in the transition: 6 copied, 4 mixed, 4 copied. A stop in the lead-in,
+  // the transition or the tail ends the work before the next frame.
+  TempDir dir;
+  testing::WritePatternVideo(dir / "first.avi", 16, 12, 10, 0);
+  testing::WritePatternVideo(dir / "second.avi", 16, 12, 8, 5);
+  for (const int frames : {3, 8, 12}) {
+    SCOPED_TRACE("stop after " + std::to_string(frames) + " frames");
+    testing::StopAfter reporter(frames);
+    EXPECT_THROW(
+        RunTransition(OpenTransitionInputs(Params(TransitionKind::kWipe, dir, 4)), reporter),
+        Cancelled);
+    EXPECT_EQ(reporter.position(), frames);
+    EXPECT_EQ(reporter.messages(), "");
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.avi"));
+  }
 }
 
 struct FlowCase {
