@@ -20,6 +20,7 @@ namespace aviedit::editing {
 namespace {
 
 using testing::AviRecipe;
+using ::testing::Each;
 using ::testing::HasSubstr;
 using testing::PatternFrame;
 using testing::ReadAll;
@@ -157,32 +158,44 @@ TEST_P(JoinLayouts, CopyTheVideoFramesAloneAndUpright) {
   Split({dir / "in.avi", 0, dir.path() / "parts"}, split_reporter);
   ExpectVideo(dir / "parts/output1.avi", {});
   ExpectVideo(dir / "parts/output2.avi", recipe.frames);
+  const auto split = ReadAll(dir / "parts/output2.avi");
+  EXPECT_TRUE(std::equal(stored.begin(), stored.end(), split.begin() + 4628));
+
+  // Row padding is written as zeros, whatever the input's padding bytes hold: 2 bytes behind
+  // each 18-byte row.
+  const auto joined_padding = testing::RowPadding(dir / "joined.avi");
+  EXPECT_EQ(joined_padding.size(), (recipe.frames.size() + 2) * 3 * 2);
+  EXPECT_THAT(joined_padding, Each(0));
+  const auto split_padding = testing::RowPadding(dir / "parts/output2.avi");
+  EXPECT_EQ(split_padding.size(), recipe.frames.size() * 3 * 2);
+  EXPECT_THAT(split_padding, Each(0));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     OtherWriters, JoinLayouts,
-    ::testing::Values(LayoutCase{"TopDown", Recipe(-3, [](AviRecipe&) {})},
-                      LayoutCase{"AudioJunkAndRecGroups", Recipe(3,
-                                                                 [](AviRecipe& r) {
-                                                                   r.audio_stream = true;
-                                                                   r.junk_in_movi = true;
-                                                                   r.rec_groups = true;
-                                                                   r.info_list = true;
-                                                                 })},
-                      LayoutCase{"UncompressedBitmapCodeNoIndex",
-                                 Recipe(-3,
-                                        [](AviRecipe& r) {
-                                          r.frame_code = "00db";
-                                          r.index = AviRecipe::Index::kNone;
-                                          r.audio_stream = true;
-                                        })},
-                      LayoutCase{"TightRowsStreamedSizes", Recipe(3,
-                                                                  [](AviRecipe& r) {
-                                                                    r.padded_rows = false;
-                                                                    r.streamed_sizes = true;
-                                                                    r.index =
-                                                                        AviRecipe::Index::kNone;
-                                                                  })}),
+    ::testing::Values(
+        LayoutCase{"TopDown", Recipe(-3, [](AviRecipe&) {})},
+        LayoutCase{"PaddingNotZero", Recipe(3, [](AviRecipe& r) { r.row_padding = 0xA5; })},
+        LayoutCase{"TopDownPaddingNotZero", Recipe(-3, [](AviRecipe& r) { r.row_padding = 0xFF; })},
+        LayoutCase{"AudioJunkAndRecGroups", Recipe(3,
+                                                   [](AviRecipe& r) {
+                                                     r.audio_stream = true;
+                                                     r.junk_in_movi = true;
+                                                     r.rec_groups = true;
+                                                     r.info_list = true;
+                                                   })},
+        LayoutCase{"UncompressedBitmapCodeNoIndex", Recipe(-3,
+                                                           [](AviRecipe& r) {
+                                                             r.frame_code = "00db";
+                                                             r.index = AviRecipe::Index::kNone;
+                                                             r.audio_stream = true;
+                                                           })},
+        LayoutCase{"TightRowsStreamedSizes", Recipe(3,
+                                                    [](AviRecipe& r) {
+                                                      r.padded_rows = false;
+                                                      r.streamed_sizes = true;
+                                                      r.index = AviRecipe::Index::kNone;
+                                                    })}),
     [](const ::testing::TestParamInfo<LayoutCase>& test) { return test.param.name; });
 
 TEST(JoinVideos, RefusalsWriteNothingAndKeepAnExistingOutput) {

@@ -197,6 +197,37 @@ TEST(TransitionInputsTest, ReadsTopDownAndUnpaddedVideos) {
   }
 }
 
+// Inputs whose row padding is not zero: the output's rows are padded with zeros, in the
+// frames copied as they are stored and in those put together.
+TEST(TransitionInputsTest, PadsRowsWithZerosWhateverTheInputsHold) {
+  TempDir dir;
+  testing::AviRecipe first;
+  first.width = 6;  // 18-byte rows, stored as 20
+  first.height = 3;
+  first.row_padding = 0xA5;
+  for (int k = 0; k < 6; ++k) first.frames.push_back(testing::PatternFrame(6, 3, k));
+  testing::WriteAll(dir / "first.avi", testing::BuildAvi(first));
+  testing::AviRecipe second = first;
+  second.row_padding = 0xFF;
+  second.height = -3;
+  second.frames.clear();
+  for (int k = 0; k < 5; ++k) second.frames.push_back(testing::PatternFrame(6, 3, 20 + k));
+  testing::WriteAll(dir / "second.avi", testing::BuildAvi(second));
+
+  for (const TransitionKind kind : {TransitionKind::kBlend, TransitionKind::kWipe}) {
+    SCOPED_TRACE(KindName(kind));
+    RecordingReporter reporter;
+    RunTransition(OpenTransitionInputs(Params(kind, dir, 2)), reporter);
+    const auto out = ReadAllFrames(dir / "out.avi");
+    ASSERT_EQ(out.size(), 9u);
+    EXPECT_TRUE(out[0] == first.frames[0]);
+    EXPECT_TRUE(out[8] == second.frames[4]);
+    const auto padding = testing::RowPadding(dir / "out.avi");
+    EXPECT_EQ(padding.size(), 9u * 3 * 2);
+    EXPECT_THAT(padding, ::testing::Each(0));
+  }
+}
+
 // A picture of several MiB is put together by more than one thread.
 TEST(TransitionInputsTest, LargePicturesComeOutWhole) {
   TempDir dir;
