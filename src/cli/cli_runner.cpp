@@ -129,11 +129,15 @@ Outcome RunOnWorker(const std::function<void(Reporter&)>& work, bool draw_progre
   return outcome;
 }
 
+// The exit status of a run that a signal stopped, as shells give a program that Ctrl+C ended
+// (128 + SIGINT), whichever of the stop signals came.
+constexpr int kInterruptedStatus = 130;
+
 // Tells on standard error why a work did not succeed; gives the exit status.
 int ReportOutcome(const Outcome& outcome) {
   if (outcome.cancelled) {
     std::cerr << "Stopped; nothing was written.\n";
-    return 1;
+    return kInterruptedStatus;
   }
   if (outcome.failure) {
     try {

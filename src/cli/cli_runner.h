@@ -14,7 +14,8 @@ class CliRunner {
  public:
   bool quiet = false;
 
-  // Runs the work and records the exit status: 0 done, 1 refused or failed.
+  // Runs the work and records the exit status: 0 done, 1 refused or failed,
+  // 130 stopped by a signal.
   void Run(const std::function<void(Reporter&)>& work);
   [[nodiscard]] int exit_status() const { return exit_status_; }
 

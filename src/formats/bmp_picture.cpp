@@ -29,7 +29,10 @@ BmpPicture ReadBmpPicture(const std::string& path) {
   const int rows = static_cast<int>(height);
   const std::size_t file_row = PaddedRowBytes(w);
   const std::int64_t pixel_bytes = static_cast<std::int64_t>(file_row) * rows;
-  if (h.bfOffBits < kFileHeaderBytes + h.biSize || h.bfOffBits + pixel_bytes > file_size) {
+  if (h.bfOffBits < kFileHeaderBytes + h.biSize) {
+    throw Error("Damaged BMP picture (its pixel rows would start inside its headers): " + path);
+  }
+  if (h.bfOffBits + pixel_bytes > file_size) {
     throw Error("Damaged BMP picture (its pixel rows run past the end of the file): " + path);
   }
 

@@ -1,9 +1,13 @@
 // aviedit-cli as a black box: exit statuses, what `info` prints, the picture `frame`
-// writes, awkward file names, and outputs left alone by a failing command.
+// writes, awkward file names, outputs left alone by a failing command, and a command
+// stopped by a signal.
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -31,6 +35,14 @@ std::set<std::string> Listing(const TempDir& dir) {
     names.insert(e.path().filename().string());
   }
   return names;
+}
+
+// Whether a command has begun writing: its output is made under a temporary name first.
+bool HasTemporaryOutput(const TempDir& dir) {
+  const std::set<std::string> names = Listing(dir);
+  return std::any_of(names.begin(), names.end(), [](const std::string& name) {
+    return name.find(".aviedit-") != std::string::npos;
+  });
 }
 
 // A 10 x 6 video of ffmpeg's at 30000/1001 frames per second, rows top-down (its default);
@@ -235,6 +247,23 @@ TEST_F(Cli, AFailingCommandLeavesAnExistingOutputUntouched) {
   }
   EXPECT_NE(RunCli(failing[2], work.path().string()).err.find("Hibas scanline!"),
             std::string::npos);
+}
+
+TEST_F(Cli, ASignalStopsTheCommandWithStatus130AndNothingWritten) {
+  // A 4 x 4 picture made into a video of 2.5 million frames: many seconds of work, stopped
+  // as soon as its output has been begun.
+  testing::WriteAll(inputs / "p.bmp", testing::BmpBytes(testing::PatternFrame(4, 4)));
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(::strsignal(signal_number));
+    const CliResult r = testing::RunCliAndSignal(
+        {"picture", "gray", inputs / "p.bmp", "--seconds", "100000", "-o", "long.avi"},
+        work.path().string(), signal_number, [&] { return HasTemporaryOutput(work); });
+    EXPECT_EQ(r.signal, 0) << "the signal ended the program instead of stopping the work";
+    EXPECT_EQ(r.status, 130) << r.err;
+    EXPECT_NE(r.err, "");
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(Listing(work).empty()) << "an interrupted command left a file";
+  }
 }
 
 }  // namespace

@@ -197,7 +197,21 @@ TEST(BadInput, PicturesThatAreNotUncompressed24BitAreRefusedByName) {
       {"32-bit", [](Bytes& x) { x[28] = 32; }, "Only uncompressed 24-bit pictures"},
       {"compressed", [](Bytes& x) { x[30] = 1; }, "Only uncompressed 24-bit pictures"},
       {"not BM", [](Bytes& x) { x[0] = 'X'; }, "Not a BMP picture"},
-      {"cut", [](Bytes& x) { x.resize(60); }, "Damaged BMP picture"},
+      {"cut", [](Bytes& x) { x.resize(60); },
+       "Damaged BMP picture (its pixel rows run past the end of the file)"},
+      // Pixel rows said to start at 50, 14 or 0, inside the 54 bytes of headers.
+      {"rows in the info header", [](Bytes& x) { x[10] = 50; },
+       "Damaged BMP picture (its pixel rows would start inside its headers)"},
+      {"rows at the info header", [](Bytes& x) { x[10] = 14; },
+       "Damaged BMP picture (its pixel rows would start inside its headers)"},
+      {"rows at the signature", [](Bytes& x) { x[10] = 0; },
+       "Damaged BMP picture (its pixel rows would start inside its headers)"},
+      {"rows inside a 124-byte info header",
+       [](Bytes& x) {
+         x = testing::BmpBytes(PatternFrame(4, 4), 124);
+         x[10] = 54;
+       },
+       "Damaged BMP picture (its pixel rows would start inside its headers)"},
       {"header only", [](Bytes& x) { x.resize(20); }, "Not a BMP picture"},
       {"width 0", [](Bytes& x) { x[18] = 0; }, "Unsupported picture size"},
   };

@@ -120,6 +120,26 @@ inline std::vector<FrameBuffer> ReadAllFrames(const std::string& path) {
   return frames;
 }
 
+// The padding bytes behind the pixels of every row of every frame of a video whose rows are
+// stored padded, as ours are, read from the file's bytes, in file order.
+inline std::vector<std::uint8_t> RowPadding(const std::string& path) {
+  const AviReader video(path);
+  const std::vector<std::uint8_t> file = ReadAll(path);
+  const std::size_t tight = static_cast<std::size_t>(video.width()) * 3;
+  const std::size_t padded = PaddedRowBytes(video.width());
+  std::vector<std::uint8_t> padding;
+  for (int n = 0; n < video.frame_count(); ++n) {
+    const std::size_t frame = static_cast<std::size_t>(video.FramePosition(n));
+    for (int y = 0; y < video.height(); ++y) {
+      const auto row =
+          file.begin() + static_cast<std::ptrdiff_t>(frame + static_cast<std::size_t>(y) * padded);
+      padding.insert(padding.end(), row + static_cast<std::ptrdiff_t>(tight),
+                     row + static_cast<std::ptrdiff_t>(padded));
+    }
+  }
+  return padding;
+}
+
 // The bytes of a 24-bit BMP as common writers store it: an info header of `info_size`
 // bytes (40, 108 or 124), rows padded to 4 bytes, bottom-up or top-down, pixels at
 // `extra_gap` bytes behind the headers.

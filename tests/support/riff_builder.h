@@ -48,7 +48,8 @@ struct AviRecipe {
   std::uint32_t compression = 0;
   std::vector<FrameBuffer> frames;
   std::string frame_code = "00dc";
-  bool padded_rows = true;  // rows of the chunk padded to 4 bytes
+  bool padded_rows = true;       // rows of the chunk padded to 4 bytes
+  std::uint8_t row_padding = 0;  // the value of every padding byte of a padded row
   enum class Index { kNone, kFromMovi, kFromFileStart } index = Index::kFromMovi;
   bool audio_stream = false;  // a second stream whose chunks stand between the frames
   bool rec_groups = false;    // each frame inside a "LIST rec " group
@@ -67,7 +68,7 @@ inline Bytes FrameData(const AviRecipe& r, const FrameBuffer& f) {
   for (int i = 0; i < h; ++i) {
     const int y = r.height < 0 ? i : h - 1 - i;
     b.insert(b.end(), f.row(y), f.row(y) + f.stride());
-    b.resize(b.size() + (row - f.stride()), 0);
+    b.resize(b.size() + (row - f.stride()), r.row_padding);
   }
   return b;
 }

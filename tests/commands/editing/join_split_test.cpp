@@ -14,11 +14,13 @@
 #include "formats/errors.h"
 #include "support/fixtures.h"
 #include "support/riff_builder.h"
+#include "support/stop_after.h"
 
 namespace aviedit::editing {
 namespace {
 
 using testing::AviRecipe;
+using ::testing::Each;
 using ::testing::HasSubstr;
 using testing::PatternFrame;
 using testing::ReadAll;
@@ -156,32 +158,44 @@ TEST_P(JoinLayouts, CopyTheVideoFramesAloneAndUpright) {
   Split({dir / "in.avi", 0, dir.path() / "parts"}, split_reporter);
   ExpectVideo(dir / "parts/output1.avi", {});
   ExpectVideo(dir / "parts/output2.avi", recipe.frames);
+  const auto split = ReadAll(dir / "parts/output2.avi");
+  EXPECT_TRUE(std::equal(stored.begin(), stored.end(), split.begin() + 4628));
+
+  // Row padding is written as zeros, whatever the input's padding bytes hold: 2 bytes behind
+  // each 18-byte row.
+  const auto joined_padding = testing::RowPadding(dir / "joined.avi");
+  EXPECT_EQ(joined_padding.size(), (recipe.frames.size() + 2) * 3 * 2);
+  EXPECT_THAT(joined_padding, Each(0));
+  const auto split_padding = testing::RowPadding(dir / "parts/output2.avi");
+  EXPECT_EQ(split_padding.size(), recipe.frames.size() * 3 * 2);
+  EXPECT_THAT(split_padding, Each(0));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     OtherWriters, JoinLayouts,
-    ::testing::Values(LayoutCase{"TopDown", Recipe(-3, [](AviRecipe&) {})},
-                      LayoutCase{"AudioJunkAndRecGroups", Recipe(3,
-                                                                 [](AviRecipe& r) {
-                                                                   r.audio_stream = true;
-                                                                   r.junk_in_movi = true;
-                                                                   r.rec_groups = true;
-                                                                   r.info_list = true;
-                                                                 })},
-                      LayoutCase{"UncompressedBitmapCodeNoIndex",
-                                 Recipe(-3,
-                                        [](AviRecipe& r) {
-                                          r.frame_code = "00db";
-                                          r.index = AviRecipe::Index::kNone;
-                                          r.audio_stream = true;
-                                        })},
-                      LayoutCase{"TightRowsStreamedSizes", Recipe(3,
-                                                                  [](AviRecipe& r) {
-                                                                    r.padded_rows = false;
-                                                                    r.streamed_sizes = true;
-                                                                    r.index =
-                                                                        AviRecipe::Index::kNone;
-                                                                  })}),
+    ::testing::Values(
+        LayoutCase{"TopDown", Recipe(-3, [](AviRecipe&) {})},
+        LayoutCase{"PaddingNotZero", Recipe(3, [](AviRecipe& r) { r.row_padding = 0xA5; })},
+        LayoutCase{"TopDownPaddingNotZero", Recipe(-3, [](AviRecipe& r) { r.row_padding = 0xFF; })},
+        LayoutCase{"AudioJunkAndRecGroups", Recipe(3,
+                                                   [](AviRecipe& r) {
+                                                     r.audio_stream = true;
+                                                     r.junk_in_movi = true;
+                                                     r.rec_groups = true;
+                                                     r.info_list = true;
+                                                   })},
+        LayoutCase{"UncompressedBitmapCodeNoIndex", Recipe(-3,
+                                                           [](AviRecipe& r) {
+                                                             r.frame_code = "00db";
+                                                             r.index = AviRecipe::Index::kNone;
+                                                             r.audio_stream = true;
+                                                           })},
+        LayoutCase{"TightRowsStreamedSizes", Recipe(3,
+                                                    [](AviRecipe& r) {
+                                                      r.padded_rows = false;
+                                                      r.streamed_sizes = true;
+                                                      r.index = AviRecipe::Index::kNone;
+                                                    })}),
     [](const ::testing::TestParamInfo<LayoutCase>& test) { return test.param.name; });
 
 TEST(JoinVideos, RefusalsWriteNothingAndKeepAnExistingOutput) {
@@ -257,6 +271,22 @@ TEST(JoinVideos, AStopRequestLeavesNoOutput) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                           std::filesystem::directory_iterator()),
             2);
+}
+
+TEST(JoinVideos, AStopPartWayStopsAtTheNextFrame) {
+  // 5 + 5 frames; the bar starts at 1. A stop in either video's copy ends the work before the
+  // next frame, the output not written.
+  TempDir dir;
+  WritePatternVideo(dir / "a.avi", kWidth, kHeight, 5, 0);
+  WritePatternVideo(dir / "b.avi", kWidth, kHeight, 5, 50);
+  for (const int frames : {2, 7}) {
+    SCOPED_TRACE("stop after " + std::to_string(frames) + " frames");
+    testing::StopAfter reporter(frames);
+    EXPECT_THROW(Join({dir / "a.avi", dir / "b.avi", dir / "out.avi"}, reporter), Cancelled);
+    EXPECT_EQ(reporter.position(), 1 + frames);
+    EXPECT_EQ(reporter.messages(), "");
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.avi"));
+  }
 }
 
 TEST(VideoLength, RatesAndSecondsRoundHalvesToEven) {
@@ -428,6 +458,20 @@ TEST_F(SplitTest, AStopRequestLeavesNeitherPart) {
   EXPECT_THROW(Split(Params(4), reporter), Cancelled);
   EXPECT_FALSE(std::filesystem::exists(Part(1)));
   EXPECT_FALSE(std::filesystem::exists(Part(2)));
+}
+
+TEST_F(SplitTest, AStopPartWayStopsAtTheNextFrame) {
+  // Cut 4: 100 frames in the first part, 150 in the second; a stop in either ends the work
+  // before the next frame, neither part written.
+  for (const int frames : {30, 120}) {
+    SCOPED_TRACE("stop after " + std::to_string(frames) + " frames");
+    testing::StopAfter reporter(frames);
+    EXPECT_THROW(Split(Params(4), reporter), Cancelled);
+    EXPECT_EQ(reporter.position(), frames);
+    EXPECT_EQ(reporter.messages(), "");
+    EXPECT_FALSE(std::filesystem::exists(Part(1)));
+    EXPECT_FALSE(std::filesystem::exists(Part(2)));
+  }
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <numbers>
-#include <stop_token>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +17,7 @@
 #include "support/ffmpeg.h"
 #include "support/fixtures.h"
 #include "support/riff_builder.h"
+#include "support/stop_after.h"
 
 namespace aviedit::effects {
 namespace {
@@ -210,21 +210,6 @@ TEST(FrameEffects, RefusesWithTheFileUntouched) {
   }
 }
 
-// A reporter that asks for a stop once `frames` frames have been done.
-class StopAfter : public RecordingReporter {
- public:
-  StopAfter(std::stop_source& source, int frames)
-      : RecordingReporter(source.get_token()), source_(source), left_(frames) {}
-  void StepProgress(int by) override {
-    RecordingReporter::StepProgress(by);
-    if (--left_ == 0) source_.request_stop();
-  }
-
- private:
-  std::stop_source& source_;
-  int left_;
-};
-
 TEST(FrameEffects, StopsBetweenFramesLeavingEachFrameOldOrNew) {
   TempDir dir;
   testing::WritePatternVideo(dir / "v.avi", 8, 4, 10);
@@ -235,8 +220,7 @@ TEST(FrameEffects, StopsBetweenFramesLeavingEachFrameOldOrNew) {
   params.video = dir / "v.avi";
   params.start = 2;
   params.end = 8;
-  std::stop_source stop;
-  StopAfter reporter(stop, 3);
+  testing::StopAfter reporter(3);
   EXPECT_THROW(RunEffect(params, reporter), Cancelled);
   EXPECT_EQ(reporter.messages(), "");
   ExpectOnlyRangeChanged(dir / "v.avi", bytes, before, 2, 4,

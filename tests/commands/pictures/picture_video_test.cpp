@@ -169,23 +169,31 @@ TEST(PictureVideo, BlurRadiusGrowsFromZeroTowardTheRadius) {
 }
 
 TEST(PictureVideo, RotationTurnsCounterClockwiseByRampedDegreesAboutTheRoundedMiddle) {
-  // 8 x 5: the middle is (4, 2), 2.5 rounded to the even 2.
-  TempDir dir;
-  const FrameBuffer picture = PatternFrame(8, 5);
-  PictureVideoParams params;
-  params.effect = PictureEffect::kRotate;
-  params.turns = 5;
-  params.picture = WritePicture(dir, "p.bmp", picture);
-  const std::vector<FrameBuffer> frames = Make(params, dir);
-  ASSERT_EQ(frames.size(), 125u);
-  // Frame 1 is turned 15 degrees, 63 by 900, 125 by 1785 (four turns and 345 degrees).
-  for (const auto& [k, degrees] : {std::pair{1, 15}, {63, 900}, {125, 1785}}) {
-    EXPECT_DOUBLE_EQ(PictureRotationAngle(5, 125, k), -degrees * std::numbers::pi / 180);
-    const double angle = static_cast<double>(static_cast<long double>(-degrees) / 180 *
-                                             std::numbers::pi_v<long double>);
-    EXPECT_EQ(frames[static_cast<std::size_t>(k - 1)],
-              RotateFrame(picture, VideoHeader(8, 5), 4, 2, angle))
-        << "frame " << k;
+  // The middle is half of each side rounded halves to even: 2.5 gives 2 (not 3), 3.5 gives 4
+  // and 5.5 gives 6 (not the 3 and 5 of cutting the half off), for the width and the height.
+  struct Case {
+    int width, height, cx, cy;
+  };
+  const Case cases[] = {{8, 5, 4, 2}, {7, 11, 4, 6}, {11, 7, 6, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    TempDir dir;
+    const FrameBuffer picture = PatternFrame(c.width, c.height);
+    PictureVideoParams params;
+    params.effect = PictureEffect::kRotate;
+    params.turns = 5;
+    params.picture = WritePicture(dir, "p.bmp", picture);
+    const std::vector<FrameBuffer> frames = Make(params, dir);
+    ASSERT_EQ(frames.size(), 125u);
+    // Frame 1 is turned 15 degrees, 63 by 900, 125 by 1785 (four turns and 345 degrees).
+    for (const auto& [k, degrees] : {std::pair{1, 15}, {63, 900}, {125, 1785}}) {
+      EXPECT_DOUBLE_EQ(PictureRotationAngle(5, 125, k), -degrees * std::numbers::pi / 180);
+      const double angle = static_cast<double>(static_cast<long double>(-degrees) / 180 *
+                                               std::numbers::pi_v<long double>);
+      EXPECT_EQ(frames[static_cast<std::size_t>(k - 1)],
+                RotateFrame(picture, VideoHeader(c.width, c.height), c.cx, c.cy, angle))
+          << "frame " << k;
+    }
   }
 }
 

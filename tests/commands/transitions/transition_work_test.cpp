@@ -18,6 +18,7 @@
 #include "support/fixtures.h"
 #include "support/riff_builder.h"
 #include "support/scripted_services.h"
+#include "support/stop_after.h"
 
 namespace aviedit::transitions {
 namespace {
@@ -196,6 +197,37 @@ TEST(TransitionInputsTest, ReadsTopDownAndUnpaddedVideos) {
   }
 }
 
+// Inputs whose row padding is not zero: the output's rows are padded with zeros, in the
+// frames copied as they are stored and in those put together.
+TEST(TransitionInputsTest, PadsRowsWithZerosWhateverTheInputsHold) {
+  TempDir dir;
+  testing::AviRecipe first;
+  first.width = 6;  // 18-byte rows, stored as 20
+  first.height = 3;
+  first.row_padding = 0xA5;
+  for (int k = 0; k < 6; ++k) first.frames.push_back(testing::PatternFrame(6, 3, k));
+  testing::WriteAll(dir / "first.avi", testing::BuildAvi(first));
+  testing::AviRecipe second = first;
+  second.row_padding = 0xFF;
+  second.height = -3;
+  second.frames.clear();
+  for (int k = 0; k < 5; ++k) second.frames.push_back(testing::PatternFrame(6, 3, 20 + k));
+  testing::WriteAll(dir / "second.avi", testing::BuildAvi(second));
+
+  for (const TransitionKind kind : {TransitionKind::kBlend, TransitionKind::kWipe}) {
+    SCOPED_TRACE(KindName(kind));
+    RecordingReporter reporter;
+    RunTransition(OpenTransitionInputs(Params(kind, dir, 2)), reporter);
+    const auto out = ReadAllFrames(dir / "out.avi");
+    ASSERT_EQ(out.size(), 9u);
+    EXPECT_TRUE(out[0] == first.frames[0]);
+    EXPECT_TRUE(out[8] == second.frames[4]);
+    const auto padding = testing::RowPadding(dir / "out.avi");
+    EXPECT_EQ(padding.size(), 9u * 3 * 2);
+    EXPECT_THAT(padding, ::testing::Each(0));
+  }
+}
+
 // A picture of several MiB is put together by more than one thread.
 TEST(TransitionInputsTest, LargePicturesComeOutWhole) {
   TempDir dir;
@@ -335,6 +367,24 @@ TEST(TransitionCancelTest, AStopRequestLeavesNoOutput) {
                Cancelled);
   EXPECT_FALSE(std::filesystem::exists(dir / "out.avi"));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
+}
+
+TEST(TransitionCancelTest, AStopPartWayStopsAtTheNextFrame) {
+  // 10 + 8 frames, 4 in the transition: 6 copied, 4 mixed, 4 copied. A stop in the lead-in,
+  // the transition or the tail ends the work before the next frame.
+  TempDir dir;
+  testing::WritePatternVideo(dir / "first.avi", 16, 12, 10, 0);
+  testing::WritePatternVideo(dir / "second.avi", 16, 12, 8, 5);
+  for (const int frames : {3, 8, 12}) {
+    SCOPED_TRACE("stop after " + std::to_string(frames) + " frames");
+    testing::StopAfter reporter(frames);
+    EXPECT_THROW(
+        RunTransition(OpenTransitionInputs(Params(TransitionKind::kWipe, dir, 4)), reporter),
+        Cancelled);
+    EXPECT_EQ(reporter.position(), frames);
+    EXPECT_EQ(reporter.messages(), "");
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.avi"));
+  }
 }
 
 struct FlowCase {
