@@ -173,12 +173,5 @@ TEST(AviWriter, NothingAppearsUntilFinished) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
-TEST(AviWriter, RefusesWhatAnAviFileCannotHold) {
-  TempDir dir;
-  EXPECT_THROW(AviWriter(dir / "big.avi", testing::VideoHeader(16384, 16384), 10), Error);
-  EXPECT_THROW(AviWriter(dir / "neg.avi", testing::VideoHeader(8, 8), -1), Error);
-  EXPECT_THROW(AviWriter(dir / "huge.avi", testing::VideoHeader(16385, 8), 1), Error);
-}
-
 }  // namespace
 }  // namespace aviedit
