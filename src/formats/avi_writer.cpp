@@ -171,6 +171,18 @@ void AviWriter::WriteStoredFrame(std::span<const std::uint8_t> rows) {
   ++written_;
 }
 
+void AviWriter::CopyStoredFrame(AviReader& input, int n, std::span<std::uint8_t> scratch) {
+  if (input.width() != header_.biWidth || input.height() != header_.biHeight ||
+      !input.HoldsStoredRows(n)) {
+    input.ReadFrameBottomUp(n, scratch);
+    WriteStoredFrame(scratch);
+    return;
+  }
+  BeginChunk();
+  output_.file().CopyFrom(input.file(), input.FramePosition(n), frame_bytes_);
+  ++written_;
+}
+
 void AviWriter::WriteIndex() {
   if (indexed_) return;
   if (written_ != frame_count_) {

@@ -7,6 +7,7 @@
 
 #include "formats/avi_header_chunks.h"
 #include "formats/avi_plan.h"
+#include "formats/avi_reader.h"
 #include "formats/binary_file.h"
 #include "formats/bitmap_header.h"
 #include "formats/frame_buffer.h"
@@ -48,6 +49,10 @@ class AviWriter {
   void WriteFrame(const FrameBuffer& picture);
   // Writes the next frame chunk from rows already stored bottom-up and padded.
   void WriteStoredFrame(std::span<const std::uint8_t> rows);
+  // Writes the next frame chunk from frame n of `input`, a video of the same picture size:
+  // straight from file to file when the input stores the rows as we do, otherwise through
+  // `scratch` (frame_bytes() long).
+  void CopyStoredFrame(AviReader& input, int n, std::span<std::uint8_t> scratch);
   // Writes the index, leaving only the rename to Finish(): several outputs can be made
   // complete first and then put in place together.
   void WriteIndex();

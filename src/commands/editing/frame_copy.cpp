@@ -50,8 +50,7 @@ void CopyStoredFrames(AviReader& input, int first, int count, AviWriter& output,
   buffer.resize(output.frame_bytes());
   for (int k = first; k < first + count; ++k) {
     reporter.CheckStop();
-    input.ReadFrameBottomUp(k, buffer);
-    output.WriteStoredFrame(buffer);
+    output.CopyStoredFrame(input, k, buffer);
     reporter.StepProgress(1);
   }
 }
