@@ -40,3 +40,11 @@ bench_memory "join 1920x1080, 2 x 40 vs 2 x 400 frames" \
   "$AVIEDIT_CLI --quiet join $od_a $od_b -o $od_out"
 eval "$od_clean"
 rm -f "$od_a" "$od_b" "$od_short" "$od_joined" "$od_list"
+
+# Opening reads the indexes and one chunk header per frame, never the frames: info on a
+# sparse OpenDML file of 16000 frames of 1920 x 1080 (99.5 GB, almost all of it holes).
+od_sparse="$BENCH_DIR/odml_sparse_100GB.avi"
+"$BENCH_BIN/sparse_open_dml" "$od_sparse" 1920 1080 16000
+bench_compare "info on a 100 GB sparse OpenDML file" "$AVIEDIT_CLI info $od_sparse" \
+  "ffprobe -v error" "ffprobe -v error $od_sparse"
+rm -f "$od_sparse"

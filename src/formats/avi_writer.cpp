@@ -158,10 +158,21 @@ void AviWriter::BeginChunk() {
   output_.file().WriteU32(frame_bytes_);
 }
 
+void AviWriter::WriteBehind() {
+  // 32 MiB at a time: few calls, and the disk is kept busy while the frames are made.
+  constexpr std::int64_t kStep = std::int64_t{32} << 20;
+  const std::int64_t position = output_.file().Position();
+  if (position - written_back_ >= kStep) {
+    output_.file().StartWriteback(written_back_, position);
+    written_back_ = position;
+  }
+}
+
 void AviWriter::WriteFrame(const FrameBuffer& picture) {
   BeginChunk();
   aviedit::WriteFrame(output_.file(), picture, header_);
   ++written_;
+  WriteBehind();
 }
 
 void AviWriter::WriteStoredFrame(std::span<const std::uint8_t> rows) {
@@ -169,6 +180,7 @@ void AviWriter::WriteStoredFrame(std::span<const std::uint8_t> rows) {
   BeginChunk();
   output_.file().Write(rows);
   ++written_;
+  WriteBehind();
 }
 
 void AviWriter::CopyStoredFrame(AviReader& input, int n, std::span<std::uint8_t> scratch) {
@@ -181,6 +193,7 @@ void AviWriter::CopyStoredFrame(AviReader& input, int n, std::span<std::uint8_t>
   BeginChunk();
   output_.file().CopyFrom(input.file(), input.FramePosition(n), frame_bytes_);
   ++written_;
+  WriteBehind();
 }
 
 void AviWriter::WriteIndex() {

@@ -69,13 +69,16 @@ class AviWriter {
   // Writes the standard index of the form being written (and idx1 behind the first one).
   void EndPart();
   void ExpectPosition(std::int64_t position);
+  // Starts the disk writes of what the last frames added, every few megabytes.
+  void WriteBehind();
 
   OutputFile output_;
   BitmapHeader header_;
   std::int32_t frame_count_;
   std::uint32_t frame_bytes_ = 0;
   AviPlan plan_;
-  std::size_t part_ = 0;  // the form being written
+  std::size_t part_ = 0;           // the form being written
+  std::int64_t written_back_ = 0;  // where the disk writes were last started up to
   int written_ = 0;
   bool indexed_ = false;
 };

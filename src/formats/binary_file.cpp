@@ -296,6 +296,15 @@ void BinaryFile::WriteU32(std::uint32_t value) {
   Write(b);
 }
 
+void BinaryFile::StartWriteback(std::int64_t from, std::int64_t to) {
+  // Only a hint: a file that cannot take it (a pipe, another file system) is synced whole
+  // at the end all the same.
+  if (to > from) {
+    (void)::sync_file_range(fd_, static_cast<off_t>(from), static_cast<off_t>(to - from),
+                            SYNC_FILE_RANGE_WRITE);
+  }
+}
+
 void BinaryFile::Sync() {
   if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) Fail(errno);
 }

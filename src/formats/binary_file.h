@@ -48,6 +48,9 @@ class BinaryFile {
   [[nodiscard]] std::uint32_t ReadU32();
   void WriteU32(std::uint32_t value);
 
+  // Asks the system to start putting the bytes from `from` to `to` on the disk, without
+  // waiting for them: a long output written this way leaves little for the final Sync.
+  void StartWriteback(std::int64_t from, std::int64_t to);
   // Asks the system to put the written bytes on the disk before it returns (fsync); the
   // output file does this before it renames its temporary into place.
   void Sync();
