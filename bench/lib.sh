@@ -17,11 +17,13 @@ bench_table_header() {
   printf '%s\n' "$(printf '%.0s-' {1..108})"
 }
 
-# Mean wall time in milliseconds of a command, over warm runs.
+# Mean wall time in milliseconds of a command, over warm runs ($BENCH_WARMUP, default 2, then
+# at least $BENCH_MIN_RUNS, default 5: rows over gigabytes of files take fewer).
 _bench_mean_ms() {
   local command=$1 prepare=${2:-}
   local csv="$BENCH_DIR/hyperfine.csv"
-  local args=(--warmup 2 --min-runs 5 --style none --export-csv "$csv")
+  local args=(--warmup "${BENCH_WARMUP:-2}" --min-runs "${BENCH_MIN_RUNS:-5}" --style none
+    --export-csv "$csv")
   [ -n "$prepare" ] && args+=(--prepare "$prepare")
   hyperfine "${args[@]}" "$command" >/dev/null 2>&1 || { echo "failed"; return 0; }
   awk -F, 'NR == 2 { printf "%.1f", $2 * 1000 }' "$csv"

@@ -9,6 +9,8 @@
 #include "formats/errors.h"
 #include "formats/fourcc.h"
 #include "formats/frame_buffer.h"
+#include "formats/frame_chunks.h"
+#include "formats/open_dml_index.h"
 #include "formats/riff_chunks.h"
 
 namespace aviedit {
@@ -25,6 +27,9 @@ constexpr std::uint32_t kMovi = FourccValue("movi");
 constexpr std::uint32_t kIdx1 = FourccValue("idx1");
 constexpr std::uint32_t kRec = FourccValue("rec ");
 constexpr std::uint32_t kVids = FourccValue("vids");
+constexpr std::uint32_t kIndx = FourccValue("indx");
+constexpr std::uint32_t kOdml = FourccValue("odml");
+constexpr std::uint32_t kDmlh = FourccValue("dmlh");
 constexpr int kMaxListDepth = 8;
 constexpr std::int64_t kFirstChunk = 12;  // behind "RIFF", its size and "AVI "
 
@@ -48,6 +53,7 @@ std::int64_t AviFormEnd(BinaryFile& file, const TitleSink& title) {
 struct StreamInfo {
   std::optional<AviStreamHeader> strh;
   std::vector<std::uint8_t> strf;
+  std::optional<SuperIndexChunk> indx;
 };
 
 // The first strh and the first strf of one "LIST strl".
@@ -59,6 +65,8 @@ StreamInfo ReadStreamList(BinaryFile& file, const Chunk& strl) {
     } else if (s.code == kStrf && info.strf.empty()) {
       // A palette follows the info header; 1 MiB holds the largest one with room.
       info.strf = ReadChunkData(file, s, std::size_t{1} << 20);
+    } else if (s.code == kIndx && !info.indx) {
+      info.indx = SuperIndexChunk{s.data, s.size};
     }
   });
   return info;
@@ -91,6 +99,10 @@ void TakeVideoStream(const BinaryFile& file, const std::vector<StreamInfo>& stre
   }
   layout.stream_number = chosen;
   if (video.strh) layout.stream = *video.strh;
+  if (video.indx) {
+    layout.super_index_data = video.indx->data;
+    layout.super_index_size = video.indx->size;
+  }
   DecodeBitmapHeader(video.strf, layout.header, false);
   const std::size_t palette_start =
       std::clamp<std::size_t>(layout.header.biSize, kInfoHeaderBytes, video.strf.size());
@@ -105,25 +117,17 @@ void ReadHeaderList(BinaryFile& file, const Chunk& hdrl, AviLayout& layout) {
       layout.main = DecodeMainHeader(ReadChunkData(file, c, 56), c.size);
     } else if (c.IsList(kStrl)) {
       streams.push_back(ReadStreamList(file, c));
+    } else if (c.IsList(kOdml) && !layout.dmlh_frames) {
+      if (const std::optional<Chunk> dmlh = FindChunk(file, c.data + 4, c.end, kDmlh)) {
+        const std::vector<std::uint8_t> total = ReadChunkData(file, *dmlh, 4);
+        if (total.size() == 4) layout.dmlh_frames = LoadU32(total, 0);
+      }
     }
   });
   TakeVideoStream(file, streams, layout);
 }
 
 // ---- The frames ----
-
-using FrameCodes = std::array<std::uint32_t, 2>;  // "NNdb" and "NNdc" of one stream
-
-FrameCodes FrameCodesOf(int stream_number) {
-  const char tens = static_cast<char>('0' + (stream_number / 10) % 10);
-  const char ones = static_cast<char>('0' + stream_number % 10);
-  return {FourccValue(std::string{tens, ones, 'd', 'b'}),
-          FourccValue(std::string{tens, ones, 'd', 'c'})};
-}
-
-bool IsFrameCode(std::uint32_t code, const FrameCodes& codes) {
-  return code == codes[0] || code == codes[1];
-}
 
 void WalkMovi(BinaryFile& file, std::int64_t start, std::int64_t limit, const FrameCodes& codes,
               std::vector<FrameChunk>& frames, int depth) {
@@ -171,24 +175,6 @@ std::int64_t IndexBase(BinaryFile& file, const MoviRange& movi, std::uint32_t co
   Damaged(file, "the index does not point at the frames");
 }
 
-// The frame chunk that index entry `entry` points at, checked to be one and to fit the file.
-FrameChunk IndexedFrame(BinaryFile& file, std::int64_t file_size, std::int64_t position,
-                        const FrameCodes& codes, std::size_t entry, std::size_t frame) {
-  if (position + 8 > file_size) Damaged(file, "an index entry points past the end of the file");
-  // One read per entry: an index lists every frame, and opening a video reads them all.
-  std::array<std::uint8_t, 8> header{};
-  file.ReadAt(position, header);
-  const std::uint32_t code = LoadU32(header, 0);
-  const std::uint32_t chunk_size = LoadU32(header, 4);
-  if (!IsFrameCode(code, codes)) {
-    Damaged(file, "index entry " + std::to_string(entry) + " does not point at a frame");
-  }
-  if (position + 8 + chunk_size > file_size) {
-    Damaged(file, "frame " + std::to_string(frame) + " runs past the end of the file");
-  }
-  return {position + 8, chunk_size};
-}
-
 // The frames that idx1 lists, or nothing when it lists none.
 std::vector<FrameChunk> FramesFromIndex(BinaryFile& file, const Chunk& idx1, const MoviRange& movi,
                                         const FrameCodes& codes) {
@@ -207,13 +193,23 @@ std::vector<FrameChunk> FramesFromIndex(BinaryFile& file, const Chunk& idx1, con
   return frames;
 }
 
-// The video stream's frame chunks: from idx1 when the file has one and no extension forms,
-// otherwise (or when idx1 lists none) by walking every movi list.
-std::vector<FrameChunk> ListFrames(BinaryFile& file, const AviLayout& layout) {
+// The video stream's frame chunks: from the super index when the stream has one that lists
+// them; else from idx1 when the file has one and no extension forms (idx1 does not list
+// their frames); otherwise (or when an index lists none) by walking every movi list.
+std::vector<FrameChunk> ListFrames(BinaryFile& file, AviLayout& layout) {
   const std::int64_t riff_end = AviFormEnd(file, {});
   const std::vector<MoviRange> extensions = ExtensionMovies(file, riff_end);
+  layout.riff_forms = 1 + static_cast<int>(extensions.size());
   const FrameCodes codes = FrameCodesOf(layout.stream_number);
   std::vector<FrameChunk> frames;
+  if (layout.super_index_data >= 0) {
+    std::vector<MoviRange> movies{layout.movi};
+    movies.insert(movies.end(), extensions.begin(), extensions.end());
+    frames = FramesFromSuperIndex(file, {layout.super_index_data, layout.super_index_size}, movies,
+                                  layout.stream_number);
+    layout.frames_from_super_index = !frames.empty();
+    if (!frames.empty()) return frames;
+  }
   if (extensions.empty()) {
     if (const std::optional<Chunk> idx1 = FindChunk(file, kFirstChunk, riff_end, kIdx1)) {
       frames = FramesFromIndex(file, *idx1, layout.movi, codes);

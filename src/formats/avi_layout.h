@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,12 +31,21 @@ struct AviLayout {
   int stream_number = 0;              // the video stream's number in the chunk codes
   MoviRange movi;                     // the first movi list
   std::vector<FrameChunk> frames;     // the video stream's frame chunks in order
+
+  // OpenDML: the total frame count that dmlh gives, the number of RIFF forms (the first and
+  // its "AVIX" extensions), and where the video stream's super index (indx) holds its data.
+  std::optional<std::uint32_t> dmlh_frames;
+  int riff_forms = 1;
+  std::int64_t super_index_data = -1;  // -1: the stream has none
+  std::uint32_t super_index_size = 0;
+  bool frames_from_super_index = false;  // the frames came from indx and its ix00 chunks
 };
 
 // Reads a RIFF AVI file's structure: the header lists (ReadAviHeaders), the movi list
 // wherever it stands (FindMoviList, also in OpenDML "AVIX" extensions), and the video frames
-// from idx1 (offsets from the movi code or the file start) or, without a usable index, by
-// walking the movi lists, "LIST rec " groups included. Chunks of other streams, JUNK, INFO,
+// from the OpenDML super index and its standard indexes, from idx1 (offsets from the movi
+// code or the file start) or, without a usable index, by walking the movi lists, "LIST rec "
+// groups included. Chunks of other streams, JUNK, INFO,
 // vprp and odml chunks are passed over. Refuses what is not an AVI ("Nem Avi file!") and
 // damaged structure.
 [[nodiscard]] AviLayout ParseAviLayout(BinaryFile& file, const TitleSink& title = {});

@@ -81,6 +81,12 @@ void AviReader::ReadFrameBottomUp(int n, std::span<std::uint8_t> out) {
   }
 }
 
+bool AviReader::HoldsStoredRows(int n) const {
+  RequireTrueColour();
+  const std::size_t tight = static_cast<std::size_t>(width()) * 3;
+  return !layout_.top_down && tight % 4 == 0 && ChunkRowBytes(n, 3) == tight;
+}
+
 void AviReader::WriteFrame(int n, const FrameBuffer& picture) {
   RequireTrueColour();
   if (picture.width() != width() || picture.height() != height()) {

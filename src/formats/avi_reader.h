@@ -45,12 +45,16 @@ class AviReader {
   [[nodiscard]] FrameBuffer ReadFrame(int n);
   // Frame n's rows as an output video stores them: bottom-up, padded to 4 bytes.
   void ReadFrameBottomUp(int n, std::span<std::uint8_t> out);
+  // True when frame n's chunk holds exactly the bytes ReadFrameBottomUp gives (bottom-up rows
+  // that need no padding), so that a copy can take them as they are.
+  [[nodiscard]] bool HoldsStoredRows(int n) const;
   // Overwrites frame n in place, in the file's own row order and padding.
   void WriteFrame(int n, const FrameBuffer& picture);
   // An 8-bit frame's indices as a top-down picture, one byte per pixel (the preview).
   [[nodiscard]] std::vector<std::uint8_t> ReadIndexedFrame(int n);
 
   [[nodiscard]] BinaryFile& file() { return file_; }
+  [[nodiscard]] const BinaryFile& file() const { return file_; }
 
  private:
   // The row length in the chunk: padded rows, or tight rows when a writer stored them so.

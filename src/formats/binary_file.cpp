@@ -249,6 +249,39 @@ std::int64_t BinaryFile::Size() const {
   return static_cast<std::int64_t>(info.st_size);
 }
 
+void BinaryFile::CopyFrom(const BinaryFile& source, std::int64_t from, std::int64_t count) {
+  auto in = static_cast<off_t>(from);
+  auto out = static_cast<off_t>(position_);
+  std::int64_t left = count;
+  while (left > 0) {
+    const ssize_t n =
+        ::copy_file_range(source.fd_, &in, fd_, &out, static_cast<std::size_t>(left), 0);
+    if (n > 0) {
+      left -= n;
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) source.Fail(kReadBeyondEnd);
+    if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) {
+      Fail(errno);
+    }
+    // A file system that cannot copy between these files: through a buffer, a piece at a
+    // time.
+    std::vector<std::uint8_t> piece(
+        static_cast<std::size_t>(std::min<std::int64_t>(left, 1 << 20)));
+    while (left > 0) {
+      const auto part = std::span(piece).first(static_cast<std::size_t>(
+          std::min<std::int64_t>(left, static_cast<std::int64_t>(piece.size()))));
+      source.ReadAt(in, part);
+      WriteAt(out, part);
+      in += static_cast<off_t>(part.size());
+      out += static_cast<off_t>(part.size());
+      left -= static_cast<std::int64_t>(part.size());
+    }
+  }
+  position_ += count;
+}
+
 std::uint32_t BinaryFile::ReadU32() {
   std::uint8_t b[4];
   Read(b);
@@ -261,6 +294,15 @@ void BinaryFile::WriteU32(std::uint32_t value) {
       static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
       static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
   Write(b);
+}
+
+void BinaryFile::StartWriteback(std::int64_t from, std::int64_t to) {
+  // Only a hint: a file that cannot take it (a pipe, another file system) is synced whole
+  // at the end all the same.
+  if (to > from) {
+    (void)::sync_file_range(fd_, static_cast<off_t>(from), static_cast<off_t>(to - from),
+                            SYNC_FILE_RANGE_WRITE);
+  }
 }
 
 void BinaryFile::Sync() {

@@ -41,9 +41,16 @@ class BinaryFile {
   // Writes the parts one after the other at `position`.
   void WriteGathered(std::int64_t position, std::span<const std::span<const std::uint8_t>> parts);
 
+  // Writes `count` bytes of `source`, read from `from` on, at the current position and moves
+  // past them; the system copies them without passing them through this process.
+  void CopyFrom(const BinaryFile& source, std::int64_t from, std::int64_t count);
+
   [[nodiscard]] std::uint32_t ReadU32();
   void WriteU32(std::uint32_t value);
 
+  // Asks the system to start putting the bytes from `from` to `to` on the disk, without
+  // waiting for them: a long output written this way leaves little for the final Sync.
+  void StartWriteback(std::int64_t from, std::int64_t to);
   // Asks the system to put the written bytes on the disk before it returns (fsync); the
   // output file does this before it renames its temporary into place.
   void Sync();

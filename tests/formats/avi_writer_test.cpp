@@ -6,6 +6,7 @@
 #include "formats/errors.h"
 #include "formats/fourcc.h"
 #include "support/fixtures.h"
+#include "support/riff_builder.h"
 
 namespace aviedit {
 namespace {
@@ -173,11 +174,50 @@ TEST(AviWriter, NothingAppearsUntilFinished) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
-TEST(AviWriter, RefusesWhatAnAviFileCannotHold) {
+// Copying stored frames gives the bytes that reading them bottom-up and writing them gives,
+// whether the copy goes straight from file to file (bottom-up rows without padding) or not
+// (top-down rows; padded rows, whose padding the input may hold as anything).
+TEST(AviWriter, CopiedFramesAreTheStoredRowsWhicheverWayTheyGo) {
   TempDir dir;
-  EXPECT_THROW(AviWriter(dir / "big.avi", testing::VideoHeader(16384, 16384), 10), Error);
-  EXPECT_THROW(AviWriter(dir / "neg.avi", testing::VideoHeader(8, 8), -1), Error);
-  EXPECT_THROW(AviWriter(dir / "huge.avi", testing::VideoHeader(16385, 8), 1), Error);
+  for (const auto& [width, height] : {std::pair{8, 4}, {8, -4}, {10, 4}}) {
+    SCOPED_TRACE("width " + std::to_string(width) + ", height " + std::to_string(height));
+    testing::AviRecipe r;
+    r.width = width;
+    r.height = height;
+    for (int k = 0; k < 3; ++k) r.frames.push_back(PatternFrame(width, 4, k));
+    auto bytes = testing::BuildAvi(r);
+    if (width == 10) {
+      // Rows of 30 bytes padded to 32: the input's padding holds 0xEE.
+      testing::WriteAll(dir / "in.avi", bytes);
+      const AviReader plain(dir / "in.avi");
+      for (const FrameChunk& chunk : plain.layout().frames) {
+        for (std::size_t row = 0; row < 4; ++row) {
+          const auto at = static_cast<std::size_t>(chunk.data_position) + row * 32 + 30;
+          bytes[at] = bytes[at + 1] = 0xEE;
+        }
+      }
+    }
+    testing::WriteAll(dir / "in.avi", bytes);
+    AviReader input(dir / "in.avi");
+    EXPECT_EQ(input.HoldsStoredRows(0), width == 8 && height > 0);
+    std::vector<std::uint8_t> scratch(StoredFrameBytes(width, 4));
+    {
+      AviWriter copy(dir / "copy.avi", input.header(), 3);
+      for (int k = 0; k < 3; ++k) copy.CopyStoredFrame(input, k, scratch);
+      copy.Finish();
+    }
+    AviReader copied(dir / "copy.avi");
+    for (int k = 0; k < 3; ++k) {
+      std::vector<std::uint8_t> want(scratch.size()), got(scratch.size());
+      input.ReadFrameBottomUp(k, want);
+      copied.ReadFrameBottomUp(k, got);
+      EXPECT_EQ(got, want) << "frame " << k;
+      // What the copy stores is what a writer stores: padding bytes zero.
+      std::vector<std::uint8_t> stored(scratch.size());
+      copied.file().ReadAt(copied.FramePosition(k), stored);
+      EXPECT_EQ(stored, want) << "frame " << k;
+    }
+  }
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Writes the seed corpus of the fuzz targets: tiny videos in every layout the reader
-// knows, and tiny pictures with each info-header size and row order.
+// knows (OpenDML included), and tiny pictures with each info-header size and row order.
 //
 //   fuzz_corpus_maker tests/fuzz/corpus
 
@@ -60,6 +60,20 @@ void WriteVideoSeeds(const std::filesystem::path& avi) {
   WriteAll((avi / "palette_8bit.avi").string(), BuildAvi(indexed));
 }
 
+// OpenDML files as our writer lays them out past its limit, laid out by a small limit: a first
+// form with idx1, AVIX forms, the super index and a standard index per form.
+void WriteOpenDmlSeed(const std::filesystem::path& path, int width, int height, int frames,
+                      std::int64_t riff_limit) {
+  AviWriter writer(path.string(), VideoHeader(width, height), frames, riff_limit);
+  for (int k = 0; k < frames; ++k) writer.WriteFrame(PatternFrame(width, height, k));
+  writer.Finish();
+}
+
+void WriteOpenDmlSeeds(const std::filesystem::path& avi) {
+  WriteOpenDmlSeed(avi / "open_dml_three_forms_2x2.avi", 2, 2, 200, 4096);
+  WriteOpenDmlSeed(avi / "open_dml_one_form_4x2.avi", 4, 2, 20, 4096);
+}
+
 // One picture of each info-header size and row order.
 void WritePictureSeeds(const std::filesystem::path& bmp) {
   std::filesystem::create_directories(bmp);
@@ -79,6 +93,7 @@ int main(int argc, char** argv) {
   }
   const std::filesystem::path root = argv[1];
   WriteVideoSeeds(root / "avi_reader");
+  WriteOpenDmlSeeds(root / "avi_reader");
   WritePictureSeeds(root / "bmp_reader");
   return 0;
 }

@@ -63,6 +63,46 @@ INSTANTIATE_TEST_SUITE_P(Widths, OurVideo,
                                   std::to_string(test.param.height);
                          });
 
+// OpenDML videos, laid out in several forms by a small limit as a long video is by the real
+// one: two forms, many, a frame larger than a form, and a first form that holds them all.
+struct OpenDmlCase {
+  const char* name;
+  int width;
+  int height;
+  int frames;
+  std::int64_t riff_limit;
+};
+
+class OurOpenDmlVideo : public ::testing::TestWithParam<OpenDmlCase> {};
+
+TEST_P(OurOpenDmlVideo, PassesFfprobeAndDecodesToOurFrames) {
+  const OpenDmlCase& c = GetParam();
+  TempDir dir;
+  std::vector<FrameBuffer> frames;
+  for (int k = 0; k < c.frames; ++k) frames.push_back(testing::PatternFrame(c.width, c.height, k));
+  {
+    AviWriter writer(dir / "ours.avi", testing::VideoHeader(c.width, c.height), c.frames,
+                     c.riff_limit);
+    ASSERT_TRUE(writer.plan().open_dml);
+    for (const FrameBuffer& f : frames) writer.WriteFrame(f);
+    writer.Finish();
+  }
+  ExpectFfmpegAgrees(dir / "ours.avi", frames, c.width, c.height);
+  AviReader reader(dir / "ours.avi");
+  ASSERT_EQ(reader.frame_count(), c.frames);
+  for (int k = 0; k < c.frames; ++k) {
+    EXPECT_TRUE(reader.ReadFrame(k) == frames[static_cast<std::size_t>(k)]) << "frame " << k;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, OurOpenDmlVideo,
+    ::testing::Values(OpenDmlCase{"two_forms", 40, 30, 18, 65536},
+                      OpenDmlCase{"seven_forms_padded_rows", 42, 30, 120, 65536},
+                      OpenDmlCase{"frames_larger_than_a_form", 64, 32, 3, 4096},
+                      OpenDmlCase{"one_form", 40, 30, 17, 65536}),
+    [](const auto& test) { return std::string(test.param.name); });
+
 // A top-down ffmpeg video copied frame by frame through the stored-row path comes out
 // bottom-up in our layout and still decodes to the frames ffmpeg wrote.
 TEST(OurVideoFromFfmpeg, ACopyOfATopDownPaddedVideoDecodesToTheSameFrames) {

@@ -17,6 +17,13 @@ std::string DescribeVideo(const std::string& path) {
   text += "rate: " + std::to_string(video.stream_header().dwRate) + "/" +
           std::to_string(video.stream_header().dwScale) + "\n";
   text += std::string("row order: ") + (video.top_down() ? "top-down" : "bottom-up") + "\n";
+  // An OpenDML file also gives its RIFF forms and the whole count of its dmlh (the declared
+  // frames above are those of the first form only).
+  const AviLayout& layout = video.layout();
+  if (layout.riff_forms > 1 || layout.frames_from_super_index) {
+    text += "riff forms: " + std::to_string(layout.riff_forms) + "\n";
+    if (layout.dmlh_frames) text += "dmlh frames: " + std::to_string(*layout.dmlh_frames) + "\n";
+  }
   return text;
 }
 
