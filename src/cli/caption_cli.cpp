@@ -122,7 +122,7 @@ void AddCaptionCommands(CLI::App& app, CliRunner& runner) {
   });
 
   struct SubtitleOptions {
-    std::string video, subtitles, output = "output.avi";
+    std::string video, subtitles, output = "output.avi", encoding;
     std::int32_t seconds = 5;
     FontOptions font;
   };
@@ -134,12 +134,16 @@ void AddCaptionCommands(CLI::App& app, CliRunner& runner) {
       ->required();
   subtitles->add_option("--seconds", s->seconds, "The output length (25 frames a second)")
       ->capture_default_str();
+  subtitles->add_option("--encoding", s->encoding,
+                        "The encoding of a subtitle file without a byte-order mark (an iconv "
+                        "name such as CP1251; by default UTF-8, else Windows-1250)");
   AddFontOptions(subtitles, s->font);
   subtitles->add_option("-o,--output", s->output, "The video to write")->capture_default_str();
   subtitles->callback([&runner, s] {
     captions::SubtitleParams params;
     params.video = s->video;
     params.subtitles = s->subtitles;
+    params.encoding = s->encoding;
     params.output = s->output;
     params.seconds = s->seconds;
     params.font = s->font.ToFont();

@@ -82,6 +82,21 @@ void WriteCaptionedFrames(CaptionedVideo& captioned, const std::string& output, 
   reporter.Done("Kesz!");
 }
 
+// Names the lines of the file holding characters that could not be read, the first ten.
+void ReportReplacedLines(const SubtitleFile& file, const std::string& path, Reporter& reporter) {
+  const std::vector<std::int64_t>& lines = file.replaced_lines();
+  if (lines.empty()) return;
+  constexpr std::size_t kNamed = 10;
+  std::string named;
+  for (std::size_t k = 0; k < lines.size() && k < kNamed; ++k) {
+    named += (k == 0 ? "" : ", ") + std::to_string(lines[k]);
+  }
+  if (lines.size() > kNamed) named += " and " + std::to_string(lines.size() - kNamed) + " more";
+  reporter.Message("Characters that cannot be read as " + file.encoding() +
+                   " are drawn as U+FFFD on line" + (lines.size() == 1 ? " " : "s ") + named +
+                   " of the subtitle file: " + path);
+}
+
 }  // namespace
 
 CaptionPlace SubtitlePlace(int width, int height, TextSize extent) {
@@ -99,7 +114,7 @@ SubtitleInputs OpenSubtitleInputs(SubtitleParams params) {
   CaptionedVideo video = OpenCaptionedVideo(params.video, params.font, params.expected_header,
                                             params.seconds, params.output);
   RefuseOutputOverInput(params.output, params.subtitles);
-  SubtitleFile subtitles = SubtitleFile::Read(params.subtitles);
+  SubtitleFile subtitles = SubtitleFile::Read(params.subtitles, params.encoding);
   return {std::move(params), std::move(video), std::move(subtitles)};
 }
 
@@ -114,6 +129,7 @@ void BurnCaption(CaptionInputs inputs, Reporter& reporter) {
 
 void BurnSubtitles(SubtitleInputs inputs, Reporter& reporter) {
   const SubtitleParams& params = inputs.params;
+  ReportReplacedLines(inputs.subtitles, params.subtitles, reporter);
   CaptionPainter painter(params.font);
   const int width = inputs.video.video.width();
   const int height = inputs.video.video.height();

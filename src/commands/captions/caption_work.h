@@ -33,6 +33,9 @@ struct CaptionParams {
 struct SubtitleParams {
   std::string video;
   std::string subtitles;
+  // The encoding of a subtitle file without a byte-order mark (an iconv name); empty reads
+  // UTF-8, or Windows-1250 when the file is not valid UTF-8.
+  std::string encoding;
   std::string output;
   std::int64_t seconds = 5;
   Font font;
@@ -65,7 +68,8 @@ struct SubtitleInputs {
 [[nodiscard]] SubtitleInputs OpenSubtitleInputs(SubtitleParams params);
 
 // Write frames 0 .. seconds x 25 - 1 of the video with their captions to the output and
-// end with "Kesz!".
+// end with "Kesz!". Subtitle lines holding characters that could not be read are named in
+// a message first.
 void BurnCaption(CaptionInputs inputs, Reporter& reporter);
 void BurnSubtitles(SubtitleInputs inputs, Reporter& reporter);
 

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "commands/captions/subtitle_text.h"
+
 namespace aviedit::captions {
 
 // One line of a subtitle file: the frames it covers, start to end inclusive, and its
@@ -28,23 +30,33 @@ struct SubtitleLine {
 //   - end is everything between the split and the next "}"; when no "}" follows, end is
 //     empty and the text is everything behind the split;
 //   - the text is everything behind the "}" that closes end, braces and bars included.
-// The text is read as UTF-8 when the whole file is valid UTF-8, otherwise as Windows-1250.
+// The text is decoded as DecodeSubtitleBytes says (a byte-order mark, the encoding asked
+// for, UTF-8, Windows-1250); a file that is not text is refused.
 // A line covers frame n when start <= n <= end; the caption of a frame is the text of the
 // first line, in file order, that covers it.
 class SubtitleFile {
  public:
   SubtitleFile() = default;
 
-  [[nodiscard]] static SubtitleFile Parse(std::span<const std::uint8_t> bytes);
-  // Reads the whole file; a file that cannot be read throws its file error.
-  [[nodiscard]] static SubtitleFile Read(const std::string& path);
+  // `encoding` names the encoding of a file without a byte-order mark; empty for UTF-8 or
+  // Windows-1250 by content. Throws Error for a file that is not text.
+  [[nodiscard]] static SubtitleFile Parse(std::span<const std::uint8_t> bytes,
+                                          const std::string& encoding = {});
+  // Reads the whole file; a file that cannot be read throws its file error, one that is
+  // not text an Error naming it.
+  [[nodiscard]] static SubtitleFile Read(const std::string& path, const std::string& encoding = {});
 
   [[nodiscard]] const std::vector<SubtitleLine>& lines() const { return lines_; }
+  // The encoding the file was read in, and its lines (from 1) holding U+FFFD.
+  [[nodiscard]] const std::string& encoding() const { return encoding_; }
+  [[nodiscard]] const std::vector<std::int64_t>& replaced_lines() const { return replaced_lines_; }
   // The caption of frame n, empty when no line covers it.
   [[nodiscard]] const std::string& SubtitleForFrame(std::int64_t n) const;
 
  private:
   std::vector<SubtitleLine> lines_;
+  std::string encoding_;
+  std::vector<std::int64_t> replaced_lines_;
 };
 
 // The caption of frame n in the named file, read afresh.
@@ -56,9 +68,5 @@ class SubtitleFile {
 // Values beyond +-2^40 stop there, so that a field too large for any frame number still
 // compares as too large instead of wrapping round to a small number.
 [[nodiscard]] std::int64_t SubtitleFieldValue(std::string_view field);
-
-// The bytes as UTF-8: themselves when they are valid UTF-8, otherwise read as Windows-1250
-// (its five unassigned bytes become U+FFFD).
-[[nodiscard]] std::string SubtitleTextToUtf8(std::string_view bytes);
 
 }  // namespace aviedit::captions

@@ -127,6 +127,50 @@ TEST(BurnSubtitles, CaptionsTheFramesEachLineCovers) {
   EXPECT_EQ(DecodeWithFfmpeg(params.output, w, h), frames);
 }
 
+// The same letters in UTF-8, UTF-8 or UTF-16 behind a mark and Windows-1250 burn the same
+// frames; a character that cannot be read is drawn as U+FFFD and its line is named.
+TEST(BurnSubtitles, EveryEncodingBurnsTheSameFrames) {
+  TempDir dir;
+  WritePatternVideo(dir / "in.avi", 64, 32, 30);
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"utf8.sub", "{0}{9}\xC5\x91 \xC3\xA1"},
+      {"mark.sub", "\xEF\xBB\xBF{0}{9}\xC5\x91 \xC3\xA1"},
+      {"utf16.sub", std::string("\xFF\xFE{\0"
+                                "0\0}\0{\0"
+                                "9\0}\0\x51\x01 \0\xE1\0",
+                                20)},
+      {"cp1250.sub", "{0}{9}\xF5 \xE1"},
+  };
+  std::vector<std::vector<FrameBuffer>> burnt;
+  for (const auto& [name, bytes] : files) {
+    WriteAll(dir / name, Bytes(bytes));
+    SubtitleParams params;
+    params.video = dir / "in.avi";
+    params.subtitles = dir / name;
+    params.output = dir / ("out-" + name + ".avi");
+    params.seconds = 1;
+    RecordingReporter reporter;
+    BurnSubtitles(OpenSubtitleInputs(params), reporter);
+    EXPECT_EQ(reporter.messages(), "Kesz!") << name;
+    burnt.push_back(ReadAllFrames(params.output));
+  }
+  ASSERT_FALSE(burnt[0][0] == PatternFrame(64, 32, 0));
+  for (std::size_t k = 1; k < burnt.size(); ++k) EXPECT_EQ(burnt[k], burnt[0]) << files[k].first;
+
+  WriteAll(dir / "bad.sub", Bytes("{0}{9}\x81\r\n\r\n{10}{19}ok\x98"));
+  SubtitleParams params;
+  params.video = dir / "in.avi";
+  params.subtitles = dir / "bad.sub";
+  params.output = dir / "bad.avi";
+  params.seconds = 1;
+  RecordingReporter reporter;
+  BurnSubtitles(OpenSubtitleInputs(params), reporter);
+  EXPECT_EQ(reporter.messages(),
+            "Characters that cannot be read as Windows-1250 are drawn as U+FFFD on lines 1, 3 of "
+            "the subtitle file: " +
+                params.subtitles + "\nKesz!");
+}
+
 // Every refusal comes before any output exists: a file already under the output's name
 // stays as it was, nothing else appears, and there is no "Kesz!".
 TEST(CaptionWork, RefusalsLeaveNoOutput) {

@@ -114,6 +114,23 @@ TEST_F(CaptionCli, SubtitlesMatchTheWork) {
   EXPECT_EQ(FfprobeComplaints(dir_ / "cli.avi"), "");
 }
 
+// --encoding reads a file without a mark in the code page it names.
+TEST_F(CaptionCli, EncodingNamesTheCodePage) {
+  WriteAll(dir_ / "utf8.sub", {'{', '0', '}', '{', '9', '}', 0xD0, 0x96, 0xD0, 0xB8});
+  WriteAll(dir_ / "cp1251.sub", {'{', '0', '}', '{', '9', '}', 0xC6, 0xE8});
+  ASSERT_EQ(
+      Cli({"subtitles", Path("in.avi"), Path("utf8.sub"), "--seconds", "1", "-o", Path("utf8.avi")},
+          dir_)
+          .status,
+      0);
+  const CliRun run = Cli({"subtitles", Path("in.avi"), Path("cp1251.sub"), "--encoding", "CP1251",
+                          "--seconds", "1", "-o", Path("cp1251.avi")},
+                         dir_);
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(ReadAllFrames(dir_ / "cp1251.avi"), ReadAllFrames(dir_ / "utf8.avi"));
+  EXPECT_FALSE(ReadAllFrames(dir_ / "utf8.avi")[0] == PatternFrame(64, 32, 0));
+}
+
 // Refusals exit 1 with the message and write nothing; values that are not what the option
 // takes are usage errors, exit 2.
 TEST_F(CaptionCli, RefusalsAndUsageErrors) {
@@ -131,6 +148,10 @@ TEST_F(CaptionCli, RefusalsAndUsageErrors) {
        "runs past the end"},
       {{"caption", "IN", "--text", "x", "--x", "1", "--y", "1", "--size", "0"}, 1, "font size"},
       {{"subtitles", "IN", "MISSING", "--seconds", "1"}, 1, "File not found"},
+      {{"subtitles", "IN", "IN", "--seconds", "1"}, 1, "The subtitle file is not text"},
+      {{"subtitles", "IN", "SUB", "--encoding", "NO-SUCH", "--seconds", "1"},
+       1,
+       "The encoding is not known: NO-SUCH"},
       {{"caption", "IN", "--text", "x", "--x", "1", "--y", "1", "--color", "12345"}, 2, "colour"},
       {{"caption", "IN", "--text", "x", "--x", "1", "--y", "1", "--color", "#12345G"}, 2, "colour"},
       {{"caption", "IN", "--text", "x", "--x", "one", "--y", "1"}, 2, ""},
@@ -142,6 +163,7 @@ TEST_F(CaptionCli, RefusalsAndUsageErrors) {
     for (std::string& word : c.arguments) {
       if (word == "MISSING") word = Path("missing.sub");
       if (word == "IN") word = Path("in.avi");
+      if (word == "SUB") word = Path("film.sub");
       line += word + " ";
     }
     c.arguments.insert(c.arguments.end(), {"-o", Path("out.avi")});

@@ -17,6 +17,7 @@ namespace aviedit::captions {
 namespace {
 
 using aviedit::testing::TempDir;
+using namespace std::string_literals;
 
 SubtitleFile ParseText(const std::string& text) {
   return SubtitleFile::Parse({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
@@ -115,8 +116,115 @@ TEST(SubtitleEncoding, Utf8AndWindows1250GiveTheSameLetters) {
   const std::string letters = "\xC5\x91 \xC5\xB1 \xC3\xA1 \xC3\xA9 \xC5\x90\xC5\xB0";  // ő ű á é ŐŰ
   EXPECT_EQ(ParseText("{0}{9}" + letters + "\r\n").SubtitleForFrame(0), letters);
   EXPECT_EQ(ParseText("{0}{9}\xF5 \xFB \xE1 \xE9 \xD5\xDB\r\n").SubtitleForFrame(0), letters);
-  // A byte-order mark stands before the first "{" and is ignored with it.
-  EXPECT_EQ(ParseText("\xEF\xBB\xBF{0}{9}\xC3\xA9").SubtitleForFrame(0), "\xC3\xA9");
+}
+
+// The text in an encoding, through the system's converter.
+std::string Encoded(const std::string& utf8, const char* encoding) {
+  iconv_t converter = iconv_open(encoding, "UTF-8");
+  EXPECT_NE(converter, reinterpret_cast<iconv_t>(-1)) << encoding;
+  std::string out(utf8.size() * 4 + 8, '\0');
+  char* in_at = const_cast<char*>(utf8.data());
+  char* out_at = out.data();
+  std::size_t in_left = utf8.size(), out_left = out.size();
+  EXPECT_NE(iconv(converter, &in_at, &in_left, &out_at, &out_left), std::size_t(-1)) << encoding;
+  iconv_close(converter);
+  out.resize(out.size() - out_left);
+  return out;
+}
+
+struct EncodingCase {
+  const char* name;
+  const char* iconv_name;  // how the test makes the bytes
+  std::string mark;        // the byte-order mark written in front
+  std::string asked;       // the encoding the reader is given
+  std::string letters;     // the caption, UTF-8
+  std::string read_as;
+};
+
+const std::string kHungarian = "Kedd \xC5\x91 \xC5\xB1 \xC3\xA1 \xC5\x90\xC5\xB0";  // ő ű á ŐŰ
+const std::string kRussian = "\xD0\x92\xD1\x82\xD0\xBE\xD1\x80\xD0\xBD\xD0\xB8\xD0\xBA";
+
+// Every encoding gives the same captions for the same text, and a mark is never drawn.
+TEST(SubtitleEncoding, EveryEncodingGivesTheSameCaptions) {
+  const std::vector<EncodingCase> cases = {
+      {"utf8", "UTF-8", "", "", kHungarian, "UTF-8"},
+      {"utf8_mark", "UTF-8", "\xEF\xBB\xBF", "", kHungarian, "UTF-8"},
+      {"utf16le_mark", "UTF-16LE", "\xFF\xFE", "", kHungarian, "UTF-16LE"},
+      {"utf16be_mark", "UTF-16BE", "\xFE\xFF", "", kHungarian, "UTF-16BE"},
+      {"windows1250", "CP1250", "", "", kHungarian, "Windows-1250"},
+      {"cp1251_asked", "CP1251", "", "CP1251", kRussian, "CP1251"},
+      {"mark_wins_over_asked", "UTF-16LE", "\xFF\xFE", "CP1251", kRussian, "UTF-16LE"},
+      {"utf16le_mark_cyrillic", "UTF-16LE", "\xFF\xFE", "", kRussian, "UTF-16LE"},
+  };
+  for (const EncodingCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text = "{1}{9}" + c.letters + "\r\n{10}{19}Two|lines\r\n\x1a{0}{99}After";
+    const std::string bytes = c.mark + Encoded(text, c.iconv_name);
+    const SubtitleFile file = SubtitleFile::Parse(
+        {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, c.asked);
+    EXPECT_EQ(file.lines(), (std::vector<SubtitleLine>{{1, 9, c.letters}, {10, 19, "Two|lines"}}));
+    EXPECT_EQ(file.encoding(), c.read_as);
+    EXPECT_EQ(file.replaced_lines(), std::vector<std::int64_t>{});
+  }
+}
+
+TEST(SubtitleEncoding, NotTextIsRefused) {
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {std::string("\0\0\0\0\0\0\0\0", 8), "UTF-8"},
+      {std::string("BM\x96\0\0\0\0\0\0\0\x36\0\0\0", 14), "Windows-1250"},
+      // UTF-16 without a mark reads as UTF-8 with NULs between the letters.
+      {Encoded("{0}{9}Hi", "UTF-16LE"), "UTF-8"},
+      // A NUL behind the end-of-file character still tells a picture.
+      {std::string("{0}{9}A\x1a\0", 9), "UTF-8"},
+      {"\xFF\xFE" + Encoded("{0}{9}A\0"s, "UTF-16LE"), "UTF-16LE"},
+  };
+  for (const auto& [bytes, encoding] : files) {
+    EXPECT_THAT([&] { static_cast<void>(ParseText(bytes)); },
+                ::testing::ThrowsMessage<Error>(::testing::HasSubstr(
+                    "The subtitle file is not text (it holds NUL characters when read as " +
+                    encoding + ")")))
+        << bytes.size();
+  }
+  EXPECT_THAT([&] { static_cast<void>(SubtitleFile::Parse({}, "NO-SUCH-CODE-PAGE")); },
+              ::testing::ThrowsMessage<Error>(
+                  ::testing::StartsWith("The encoding is not known: NO-SUCH-CODE-PAGE")));
+}
+
+// Bytes that do not decode become U+FFFD, and the file's lines holding one are named.
+TEST(SubtitleEncoding, UnreadableCharactersAreReplacedAndTheirLinesNamed) {
+  struct Case {
+    std::string bytes;
+    std::string asked;
+    std::string first_caption;
+    std::vector<std::int64_t> lines;
+  };
+  const std::vector<Case> cases = {
+      {"\xEF\xBB\xBF{0}{9}a\xFF"
+       "b\r\n\r\n{10}{19}\xC3\r\n",
+       "",
+       "a\xEF\xBF\xBD"
+       "b",
+       {1, 3}},
+      {"\xFF\xFE{\0"
+       "0\0}\0{\0"
+       "9\0}\0\x00\xD8x\0"s,
+       "",
+       "\xEF\xBF\xBD"
+       "x",
+       {1}},
+      {"{0}{9}\x81\n{10}{19}\x98", "", "\xEF\xBF\xBD", {1, 2}},  // unassigned in 1250
+      {"{0}{9}\x98ok\n",
+       "CP1251",
+       "\xEF\xBF\xBD"
+       "ok",
+       {1}},
+  };
+  for (const Case& c : cases) {
+    const SubtitleFile file = SubtitleFile::Parse(
+        {reinterpret_cast<const std::uint8_t*>(c.bytes.data()), c.bytes.size()}, c.asked);
+    EXPECT_EQ(file.SubtitleForFrame(0), c.first_caption) << c.bytes;
+    EXPECT_EQ(file.replaced_lines(), c.lines) << c.bytes;
+  }
 }
 
 TEST(SubtitleEncoding, OneInvalidSequenceMakesTheWholeFileWindows1250) {
@@ -160,6 +268,11 @@ TEST(SubtitleFile, ReadFromDiskAndLookedUpAfresh) {
   EXPECT_EQ(SubtitleForFrame(5, dir / "film.sub"), "");
   EXPECT_THAT([&] { static_cast<void>(SubtitleFile::Read(dir / "missing.sub")); },
               ::testing::ThrowsMessage<Error>(::testing::HasSubstr("File not found")));
+  aviedit::testing::WriteAll(dir / "picture.bmp", {'B', 'M', 0x96, 0, 0, 0});
+  EXPECT_THAT(
+      [&] { static_cast<void>(SubtitleFile::Read(dir / "picture.bmp")); },
+      ::testing::ThrowsMessage<Error>(::testing::EndsWith(
+          "(it holds NUL characters when read as Windows-1250): " + (dir / "picture.bmp"))));
 }
 
 }  // namespace
