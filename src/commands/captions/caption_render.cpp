@@ -8,12 +8,22 @@
 namespace aviedit::captions {
 
 CaptionPainter::CaptionPainter(const Font& font)
-    : chosen_font_(font), font_(ToQFont(font)), metrics_(font_) {}
+    : chosen_font_(font), chosen_qfont_(ToQFont(font)), font_(chosen_qfont_), metrics_(font_) {}
 
-void CaptionPainter::Prepare(const std::string& text) {
-  if (prepared_ && text == text_) return;
+void CaptionPainter::Prepare(const std::string& text, const CaptionStyle& style) {
+  if (prepared_ && text == text_ && style == style_) return;
+  if (!prepared_ || style.italic != style_.italic || style.bold != style_.bold ||
+      style.underline != style_.underline || style.strikeout != style_.strikeout) {
+    font_ = chosen_qfont_;
+    if (style.italic) font_.setItalic(true);
+    if (style.bold) font_.setBold(true);
+    if (style.underline) font_.setUnderline(true);
+    if (style.strikeout) font_.setStrikeOut(true);
+    metrics_ = QFontMetrics(font_);
+  }
   prepared_ = true;
   text_ = text;
+  style_ = style;
   qtext_ = QString::fromStdString(text);
   extent_ = {metrics_.horizontalAdvance(qtext_), metrics_.height()};
   // The glyphs may reach past the advance box (overhangs, slanted letters): take the
@@ -25,15 +35,15 @@ void CaptionPainter::Prepare(const std::string& text) {
                .adjusted(-margin, -margin, margin, margin);
 }
 
-TextSize CaptionPainter::TextExtent(const std::string& text) {
-  Prepare(text);
+TextSize CaptionPainter::TextExtent(const std::string& text, const CaptionStyle& style) {
+  Prepare(text, style);
   return extent_;
 }
 
 void CaptionPainter::Draw(FrameBuffer& frame, std::int64_t x, std::int64_t y,
-                          const std::string& text) {
+                          const std::string& text, const CaptionStyle& style) {
   if (text.empty() || frame.empty()) return;
-  Prepare(text);
+  Prepare(text, style);
   const std::int64_t left = x + reach_.left();
   const std::int64_t top = y + reach_.top();
   const std::int64_t right = left + reach_.width();
@@ -49,8 +59,9 @@ void CaptionPainter::Draw(FrameBuffer& frame, std::int64_t x, std::int64_t y,
   QPainter painter(&picture_);
   painter.setRenderHint(QPainter::TextAntialiasing, false);
   painter.setFont(font_);
-  painter.setPen(
-      QColor(chosen_font_.colour.red, chosen_font_.colour.green, chosen_font_.colour.blue));
+  const Rgb colour = style.colour ? Rgb{style.colour->red, style.colour->green, style.colour->blue}
+                                  : chosen_font_.colour;
+  painter.setPen(QColor(colour.red, colour.green, colour.blue));
   painter.drawText(static_cast<int>(x), static_cast<int>(y) + metrics_.ascent(), qtext_);
 }
 

@@ -97,6 +97,33 @@ void ReportReplacedLines(const SubtitleFile& file, const std::string& path, Repo
                    " of the subtitle file: " + path);
 }
 
+// The rate the video was made for, 25 frames a second when its header does not say.
+FrameRate VideoRate(const AviReader& video) {
+  const AviStreamHeader& stream = video.stream_header();
+  if (stream.dwRate == 0 || stream.dwScale == 0) return {};
+  return {stream.dwRate, stream.dwScale};
+}
+
+std::string RateText(FrameRate rate) {
+  return std::to_string(rate.numerator) +
+         (rate.denominator == 1 ? "" : "/" + std::to_string(rate.denominator));
+}
+
+// Draws the lines of a caption, each centred on the frame's middle column: the last where a
+// caption of one line stands, each other line with its bottom edge on the top edge of the
+// line below it.
+void DrawCaptionLines(CaptionPainter& painter, FrameBuffer& frame,
+                      const std::vector<CaptionLine>& lines) {
+  std::int64_t bottom = 0;
+  for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+    const TextSize extent = painter.TextExtent(line->text, line->style);
+    CaptionPlace place = SubtitlePlace(frame.width(), frame.height(), extent);
+    if (line != lines.rbegin()) place.y = bottom - extent.height;
+    painter.Draw(frame, place.x, place.y, line->text, line->style);
+    bottom = place.y;
+  }
+}
+
 }  // namespace
 
 CaptionPlace SubtitlePlace(int width, int height, TextSize extent) {
@@ -130,16 +157,25 @@ void BurnCaption(CaptionInputs inputs, Reporter& reporter) {
 void BurnSubtitles(SubtitleInputs inputs, Reporter& reporter) {
   const SubtitleParams& params = inputs.params;
   ReportReplacedLines(inputs.subtitles, params.subtitles, reporter);
+  const FrameRate rate = VideoRate(inputs.video.video);
+  if (inputs.subtitles.ScaleTo(rate)) {
+    reporter.Message("The subtitle file is timed for " + inputs.subtitles.header_text() +
+                     " frames a second: its frames are moved to the video's " + RateText(rate) +
+                     ": " + params.subtitles);
+  }
   CaptionPainter painter(params.font);
-  const int width = inputs.video.video.width();
-  const int height = inputs.video.video.height();
-  WriteCaptionedFrames(
-      inputs.video, params.output, reporter, [&](std::int32_t i, FrameBuffer& frame) {
-        const std::string& text = inputs.subtitles.SubtitleForFrame(i);
-        if (text.empty()) return;
-        const CaptionPlace place = SubtitlePlace(width, height, painter.TextExtent(text));
-        painter.Draw(frame, place.x, place.y, text);
-      });
+  const SubtitleLine* shown = nullptr;
+  std::vector<CaptionLine> lines;
+  WriteCaptionedFrames(inputs.video, params.output, reporter,
+                       [&](std::int32_t i, FrameBuffer& frame) {
+                         const SubtitleLine* line = inputs.subtitles.LineForFrame(i);
+                         if (line == nullptr || line->text.empty()) return;
+                         if (line != shown) {
+                           lines = inputs.subtitles.CaptionLines(*line);
+                           shown = line;
+                         }
+                         DrawCaptionLines(painter, frame, lines);
+                       });
 }
 
 }  // namespace aviedit::captions

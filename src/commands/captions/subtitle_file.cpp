@@ -1,6 +1,8 @@
 #include "commands/captions/subtitle_file.h"
 
 #include <algorithm>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 #include "formats/binary_file.h"
@@ -10,6 +12,48 @@ namespace aviedit::captions {
 namespace {
 
 constexpr std::int64_t kFieldLimit = std::int64_t{1} << 40;
+// The rate a header text names, none when the text is not such a number.
+std::optional<FrameRate> HeaderRate(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return std::nullopt;
+  text = text.substr(first, text.find_last_not_of(" \t") + 1 - first);
+  const std::size_t dot = text.find('.');
+  const std::string_view whole = text.substr(0, dot);
+  const std::string_view fraction =
+      dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
+  const auto digits = [](std::string_view s) {
+    return s.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  if (whole.empty() || whole.size() > 6 || fraction.size() > 6 || !digits(whole) ||
+      !digits(fraction) || (dot != std::string_view::npos && fraction.empty())) {
+    return std::nullopt;
+  }
+  FrameRate rate{0, 1};
+  for (const char c : whole) rate.numerator = rate.numerator * 10 + (c - '0');
+  for (const char c : fraction) {
+    rate.numerator = rate.numerator * 10 + (c - '0');
+    rate.denominator *= 10;
+  }
+  if (rate.numerator == 0) return std::nullopt;
+  return rate;
+}
+
+__extension__ using Wide = __int128;
+
+// floor(a / b) for b > 0.
+Wide FloorDivide(Wide a, Wide b) {
+  const Wide q = a / b;
+  return (a % b != 0 && a < 0) ? q - 1 : q;
+}
+
+// The first video frame at or after subtitle frame f: ceil(f x video / file).
+std::int64_t ScaledFrame(std::int64_t f, FrameRate file, FrameRate video) {
+  const Wide numerator = Wide{f} * file.denominator * video.numerator;
+  const Wide denominator = Wide{file.numerator} * video.denominator;
+  const Wide ceiling = -FloorDivide(-numerator, denominator);
+  return static_cast<std::int64_t>(std::clamp<Wide>(ceiling, -kFieldLimit, kFieldLimit));
+}
+
 int DigitValue(char c, int base) {
   int value = -1;
   if (c >= '0' && c <= '9') {
@@ -79,6 +123,16 @@ SubtitleFile SubtitleFile::Parse(std::span<const std::uint8_t> bytes, const std:
     file.lines_.push_back(
         {SubtitleFieldValue(start), SubtitleFieldValue(end), std::string(caption)});
   }
+  if (!file.lines_.empty()) {
+    const SubtitleLine& first = file.lines_.front();
+    if (first.start == first.end && (first.start == 0 || first.start == 1)) {
+      file.header_rate_ = HeaderRate(first.text);
+      if (file.header_rate_) {
+        file.header_text_ = first.text;
+        file.lines_.erase(file.lines_.begin());
+      }
+    }
+  }
   return file;
 }
 
@@ -93,12 +147,34 @@ SubtitleFile SubtitleFile::Read(const std::string& path, const std::string& enco
   }
 }
 
+const SubtitleLine* SubtitleFile::LineForFrame(std::int64_t n) const {
+  for (const SubtitleLine& line : lines_) {
+    if (line.start <= n && n <= line.end) return &line;
+  }
+  return nullptr;
+}
+
 const std::string& SubtitleFile::SubtitleForFrame(std::int64_t n) const {
   static const std::string kNoCaption;
-  for (const SubtitleLine& line : lines_) {
-    if (line.start <= n && n <= line.end) return line.text;
+  const SubtitleLine* line = LineForFrame(n);
+  return line ? line->text : kNoCaption;
+}
+
+std::vector<CaptionLine> SubtitleFile::CaptionLines(const SubtitleLine& line) const {
+  return MicroDvdCaption(line.text);
+}
+
+bool SubtitleFile::ScaleTo(FrameRate video) {
+  if (!header_rate_) return false;
+  const FrameRate file = *header_rate_;
+  if (Wide{file.numerator} * video.denominator == Wide{video.numerator} * file.denominator) {
+    return false;
   }
-  return kNoCaption;
+  for (SubtitleLine& line : lines_) {
+    line.start = ScaledFrame(line.start, file, video);
+    line.end = ScaledFrame(std::min(line.end, kFieldLimit - 1) + 1, file, video) - 1;
+  }
+  return true;
 }
 
 std::string SubtitleForFrame(std::int32_t n, const std::string& file_name) {

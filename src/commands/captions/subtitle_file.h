@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "commands/captions/subtitle_caption.h"
 #include "commands/captions/subtitle_text.h"
 
 namespace aviedit::captions {
@@ -17,6 +19,12 @@ struct SubtitleLine {
   std::int64_t end = 0;
   std::string text;
   bool operator==(const SubtitleLine&) const = default;
+};
+
+// A frame rate as a fraction, frames per second.
+struct FrameRate {
+  std::int64_t numerator = 25;
+  std::int64_t denominator = 1;
 };
 
 // A subtitle file, read once and held as its lines.
@@ -32,6 +40,9 @@ struct SubtitleLine {
 //   - the text is everything behind the "}" that closes end, braces and bars included.
 // The text is decoded as DecodeSubtitleBytes says (a byte-order mark, the encoding asked
 // for, UTF-8, Windows-1250); a file that is not text is refused.
+// The frame-rate header: when the first subtitle line has start = end = 0 or 1 and its
+// text is a number (blanks around it, up to 6 digits, optionally "." and up to 6 digits,
+// above 0), it gives the rate the file was timed for and is no caption.
 // A line covers frame n when start <= n <= end; the caption of a frame is the text of the
 // first line, in file order, that covers it.
 class SubtitleFile {
@@ -52,10 +63,26 @@ class SubtitleFile {
   [[nodiscard]] const std::vector<std::int64_t>& replaced_lines() const { return replaced_lines_; }
   // The caption of frame n, empty when no line covers it.
   [[nodiscard]] const std::string& SubtitleForFrame(std::int64_t n) const;
+  // The line whose caption frame n shows, none when no line covers it.
+  [[nodiscard]] const SubtitleLine* LineForFrame(std::int64_t n) const;
+
+  // The caption of a line as it is drawn: its lines and their styles.
+  [[nodiscard]] std::vector<CaptionLine> CaptionLines(const SubtitleLine& line) const;
+
+  // The rate of the frame-rate header, as a fraction and as written.
+  [[nodiscard]] const std::optional<FrameRate>& header_rate() const { return header_rate_; }
+  [[nodiscard]] const std::string& header_text() const { return header_text_; }
+  // When the header names a rate other than `video`, moves every line to the frames of
+  // `video` that show the same time and says true: a line covering frames s to e at rate R
+  // covers the times s/R to (e+1)/R, and video frame n shows time n/V, so it covers the
+  // frames from ceil(s x V/R) to ceil((e+1) x V/R) - 1, held within +-2^40.
+  [[nodiscard]] bool ScaleTo(FrameRate video);
 
  private:
   std::vector<SubtitleLine> lines_;
   std::string encoding_;
+  std::optional<FrameRate> header_rate_;
+  std::string header_text_;
   std::vector<std::int64_t> replaced_lines_;
 };
 

@@ -127,6 +127,66 @@ TEST(BurnSubtitles, CaptionsTheFramesEachLineCovers) {
   EXPECT_EQ(DecodeWithFfmpeg(params.output, w, h), frames);
 }
 
+// "|" stacks lines upward from where a one-line caption stands, each centred; tags style
+// their line; the header line is no caption, and a header of another rate moves the frames.
+TEST(BurnSubtitles, LinesTagsAndTheFrameRateHeader) {
+  TempDir dir;
+  const int w = 96, h = 64;
+  WritePatternVideo(dir / "in.avi", w, h, 30);
+  WriteAll(dir / "film.sub",
+           Bytes("{1}{1}25.000\r\n{0}{4}Tuesday|Kedd\r\n{5}{9}{y:i}{c:$0000FF}Red|{y:b}Bold"));
+  WriteAll(dir / "ntsc.sub", Bytes("{1}{1}29.970\r\n{20}{59}Late"));
+  SubtitleParams params;
+  params.video = dir / "in.avi";
+  params.subtitles = dir / "film.sub";
+  params.output = dir / "out.avi";
+  params.seconds = 1;
+  RecordingReporter reporter;
+  BurnSubtitles(OpenSubtitleInputs(params), reporter);
+  EXPECT_EQ(reporter.messages(), "Kesz!");
+  const std::vector<FrameBuffer> frames = ReadAllFrames(params.output);
+
+  // Each line in turn, bottom first: its bottom edge on the top edge of the line below.
+  const auto stacked = [&](FrameBuffer frame,
+                           const std::vector<std::pair<Font, std::string>>& lines) {
+    int bottom = h + 60;  // surface row below the lowest line
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+      const TextSize extent = SurfaceExtent(line->first, line->second);
+      frame = PlainCaption(frame, line->first, w / 2 - extent.width / 2, bottom - extent.height,
+                           line->second);
+      bottom -= extent.height;
+    }
+    return frame;
+  };
+  Font italic_red = params.font;
+  italic_red.italic = true;
+  italic_red.colour = {255, 0, 0};
+  Font bold = params.font;
+  bold.bold = true;
+  for (int i = 0; i < 10; ++i) {
+    const FrameBuffer expected =
+        i < 5 ? stacked(PatternFrame(w, h, i), {{params.font, "Tuesday"}, {params.font, "Kedd"}})
+              : stacked(PatternFrame(w, h, i), {{italic_red, "Red"}, {bold, "Bold"}});
+    EXPECT_EQ(frames[static_cast<std::size_t>(i)], expected) << "frame " << i;
+  }
+  EXPECT_FALSE(frames[5] ==
+               stacked(PatternFrame(w, h, 5), {{params.font, "Red"}, {params.font, "Bold"}}));
+  EXPECT_EQ(frames[10], PatternFrame(w, h, 10));
+
+  params.subtitles = dir / "ntsc.sub";
+  params.output = dir / "ntsc.avi";
+  RecordingReporter moved;
+  BurnSubtitles(OpenSubtitleInputs(params), moved);
+  EXPECT_EQ(moved.messages(),
+            "The subtitle file is timed for 29.970 frames a second: its frames are moved to the "
+            "video's 25: " +
+                params.subtitles + "\nKesz!");
+  const std::vector<FrameBuffer> ntsc = ReadAllFrames(params.output);
+  // 20 / 29.97 s lies after frame 16's 0.64 s, at frame 17's 0.68 s.
+  EXPECT_EQ(ntsc[16], PatternFrame(w, h, 16));
+  EXPECT_FALSE(ntsc[17] == PatternFrame(w, h, 17));
+}
+
 // The same letters in UTF-8, UTF-8 or UTF-16 behind a mark and Windows-1250 burn the same
 // frames; a character that cannot be read is drawn as U+FFFD and its line is named.
 TEST(BurnSubtitles, EveryEncodingBurnsTheSameFrames) {

@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -65,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "MicroDVD subtitles\r\n\r\njunk before{3}{4}Three\r\nA title line\r\n\r\n"
                      "{5}{6}Five",
                      {{3, "Three"}, {4, "Three"}, {5, "Five"}, {7, ""}}},
-        SubtitleCase{"braces_and_bars_drawn_as_text",
+        SubtitleCase{"tags_and_bars_stay_in_the_line_text",
                      "{100}{150}{y:i}Text|two",
                      {{99, ""}, {100, "{y:i}Text|two"}, {150, "{y:i}Text|two"}}},
         SubtitleCase{"lf_line_ends", "{0}{9}A\n{10}{19}B\n", {{5, "A"}, {15, "B"}, {20, ""}}},
@@ -88,6 +90,91 @@ INSTANTIATE_TEST_SUITE_P(
             "character_26_ends_the_file", "{10}{20}A\r\n\x1a{0}{99}B", {{5, ""}, {10, "A"}}},
         SubtitleCase{"opening_brace_of_first_line_taken_once", "{{1}{5}X", {{1, "X"}, {0, ""}}}),
     [](const ::testing::TestParamInfo<SubtitleCase>& case_info) { return case_info.param.name; });
+
+TEST(SubtitleCaption, BarsBreakLinesAndTagsAreAppliedOrRemoved) {
+  const auto style = [](const char* letters, std::optional<CaptionColour> colour) {
+    CaptionStyle made;
+    made.italic = std::string_view(letters).find('i') != std::string_view::npos;
+    made.bold = std::string_view(letters).find('b') != std::string_view::npos;
+    made.underline = std::string_view(letters).find('u') != std::string_view::npos;
+    made.strikeout = std::string_view(letters).find('s') != std::string_view::npos;
+    made.colour = colour;
+    return made;
+  };
+  const CaptionColour red{255, 0, 0};
+  const CaptionStyle italic = style("i", std::nullopt);
+  struct Case {
+    std::string text;
+    std::vector<CaptionLine> lines;
+  };
+  const std::vector<Case> cases = {
+      {"Tuesday|Kedd", {{"Tuesday", {}}, {"Kedd", {}}}},
+      {"{y:i}Text", {{"Text", italic}}},
+      {"{y:i}One|Two", {{"One", italic}, {"Two", {}}}},
+      {"{Y:i}One|Two", {{"One", italic}, {"Two", italic}}},
+      {"A|{y:bI}{c:$0000ff}B", {{"A", {}}, {"B", style("ib", red)}}},
+      {"{C:$0000FF}{y:b}A|B", {{"A", style("b", red)}, {"B", style("", red)}}},
+      {"{y:u}{y:s}U", {{"U", style("us", std::nullopt)}}},
+      {"{f:Arial}{s:20}{P:1}{H:PL}{c:red}Plain", {{"Plain", {}}}},
+      {"{notatag}{1:x}{y:i{a}", {{"{notatag}{1:x}{y:i{a}", {}}}},
+      {"a||b|", {{"a", {}}, {"", {}}, {"b", {}}, {"", {}}}},
+      {"", {{"", {}}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MicroDvdCaption(c.text), c.lines) << c.text;
+}
+
+// The first line {0}{0} or {1}{1} with a number is the rate the file was timed for.
+TEST(SubtitleFormat, FrameRateHeader) {
+  struct Case {
+    std::string file;
+    std::optional<std::pair<std::int64_t, std::int64_t>> rate;
+    std::size_t lines;  // the subtitle lines kept
+  };
+  const std::vector<Case> cases = {
+      {"{1}{1}25.000\r\n{2}{9}A", std::pair<std::int64_t, std::int64_t>{25000, 1000}, 1},
+      {"{0}{0} 23.976 \r\n{2}{9}A", std::pair<std::int64_t, std::int64_t>{23976, 1000}, 1},
+      {"{1}{1}30\r\n", std::pair<std::int64_t, std::int64_t>{30, 1}, 0},
+      {"{1}{2}25\r\n{2}{9}A", std::nullopt, 2},
+      {"{2}{2}25\r\n{2}{9}A", std::nullopt, 2},
+      {"{1}{1}25 fps\r\n{2}{9}A", std::nullopt, 2},
+      {"{1}{1}0\r\n{2}{9}A", std::nullopt, 2},
+      {"{1}{1}25.\r\n{2}{9}A", std::nullopt, 2},
+      {"{1}{1}1234567\r\n", std::nullopt, 1},
+      {"{2}{9}A\r\n{1}{1}25", std::nullopt, 2},
+  };
+  for (const Case& c : cases) {
+    const SubtitleFile file = ParseText(c.file);
+    ASSERT_EQ(file.header_rate().has_value(), c.rate.has_value()) << c.file;
+    if (c.rate) {
+      EXPECT_EQ(file.header_rate()->numerator, c.rate->first) << c.file;
+      EXPECT_EQ(file.header_rate()->denominator, c.rate->second) << c.file;
+    }
+    EXPECT_EQ(file.lines().size(), c.lines) << c.file;
+  }
+}
+
+// A line covers the video frames that show the times its own frames cover.
+TEST(SubtitleFormat, FramesScaledToTheVideosRate) {
+  SubtitleFile same = ParseText("{1}{1}25.000\r\n{10}{19}A");
+  EXPECT_FALSE(same.ScaleTo({25, 1}));
+  EXPECT_EQ(same.lines(), (std::vector<SubtitleLine>{{10, 19, "A"}}));
+
+  // 29.97 to 25: frame f shows time f / 29.97; frames 30 to 59 are 1.001 s to 2.002 s,
+  // which 25-a-second frames 26 (1.04 s) to 50 (2.0 s) show.
+  SubtitleFile ntsc = ParseText("{1}{1}29.97\r\n{30}{59}A\r\n{0}{0}B\r\n{-3}{1}C");
+  EXPECT_TRUE(ntsc.ScaleTo({25, 1}));
+  EXPECT_EQ(ntsc.lines(), (std::vector<SubtitleLine>{{26, 50, "A"}, {0, 0, "B"}, {-2, 1, "C"}}));
+
+  // 25 to 50: each frame becomes two.
+  SubtitleFile slow = ParseText("{0}{0}25\r\n{10}{19}A\r\n{0}{99999999999999}Z");
+  EXPECT_TRUE(slow.ScaleTo({50, 1}));
+  EXPECT_EQ(slow.lines(),
+            (std::vector<SubtitleLine>{{20, 39, "A"}, {0, (std::int64_t{1} << 40) - 1, "Z"}}));
+
+  SubtitleFile none = ParseText("{10}{19}A");
+  EXPECT_FALSE(none.ScaleTo({30, 1}));
+  EXPECT_EQ(none.lines(), (std::vector<SubtitleLine>{{10, 19, "A"}}));
+}
 
 TEST(SubtitleFormat, FieldValues) {
   const std::vector<std::pair<std::string, std::int64_t>> fields = {
