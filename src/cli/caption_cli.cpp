@@ -130,7 +130,9 @@ void AddCaptionCommands(CLI::App& app, CliRunner& runner) {
       app.add_subcommand("subtitles", "Burn the captions of a subtitle file into the frames");
   auto s = std::make_shared<SubtitleOptions>();
   subtitles->add_option("VIDEO", s->video, "The video")->required();
-  subtitles->add_option("SUBTITLES", s->subtitles, "The subtitle file ({start}{end}text lines)")
+  subtitles
+      ->add_option("SUBTITLES", s->subtitles,
+                   "The subtitle file (MicroDVD {start}{end}text lines, or SRT)")
       ->required();
   subtitles->add_option("--seconds", s->seconds, "The output length (25 frames a second)")
       ->capture_default_str();

@@ -36,7 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const SubtitleLine& line : file.lines()) {
     Require(line.start >= -kBound && line.start <= kBound);
     Require(line.end >= -kBound && line.end <= kBound);
-    Require(line.text.find_first_of("\r\n\x1a") == std::string::npos);
+    // A MicroDVD caption is one line of the file; an SRT cue's lines are joined by LF.
+    Require(line.text.find_first_of(file.format() == aviedit::captions::SubtitleFormat::kSrt
+                                        ? "\r\x1a"
+                                        : "\r\n\x1a") == std::string::npos);
     Require(SubtitleTextToUtf8(line.text) == line.text);  // valid UTF-8 stays as it is
   }
   for (const std::int64_t frame :

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "commands/captions/subtitle_srt.h"
 #include "formats/binary_file.h"
 #include "formats/errors.h"
 
@@ -97,6 +98,11 @@ SubtitleFile SubtitleFile::Parse(std::span<const std::uint8_t> bytes, const std:
   SubtitleFile file;
   file.encoding_ = decoded.encoding;
   file.replaced_lines_ = std::move(decoded.replaced_lines);
+  if (LooksLikeSrt(text)) {
+    file.format_ = SubtitleFormat::kSrt;
+    file.lines_ = ParseSrt(text);
+    return file;
+  }
   std::size_t at = text.find('{');
   if (at == std::string::npos) return file;
   ++at;  // the first line is the rest behind the file's first "{"
@@ -161,7 +167,7 @@ const std::string& SubtitleFile::SubtitleForFrame(std::int64_t n) const {
 }
 
 std::vector<CaptionLine> SubtitleFile::CaptionLines(const SubtitleLine& line) const {
-  return MicroDvdCaption(line.text);
+  return format_ == SubtitleFormat::kSrt ? SrtCaption(line.text) : MicroDvdCaption(line.text);
 }
 
 bool SubtitleFile::ScaleTo(FrameRate video) {

@@ -8,18 +8,10 @@
 #include <vector>
 
 #include "commands/captions/subtitle_caption.h"
+#include "commands/captions/subtitle_line.h"
 #include "commands/captions/subtitle_text.h"
 
 namespace aviedit::captions {
-
-// One line of a subtitle file: the frames it covers, start to end inclusive, and its
-// caption as UTF-8.
-struct SubtitleLine {
-  std::int64_t start = 0;
-  std::int64_t end = 0;
-  std::string text;
-  bool operator==(const SubtitleLine&) const = default;
-};
 
 // A frame rate as a fraction, frames per second.
 struct FrameRate {
@@ -27,9 +19,13 @@ struct FrameRate {
   std::int64_t denominator = 1;
 };
 
-// A subtitle file, read once and held as its lines.
+// The two formats a subtitle file can have.
+enum class SubtitleFormat { kMicroDvd, kSrt };
+
+// A subtitle file, read once and held as its lines. Its text is SRT when LooksLikeSrt says
+// so (the cues as ParseSrt reads them), and otherwise MicroDVD.
 //
-// The format, line by line: everything before the first "{" of the file is ignored; the
+// MicroDVD, line by line: everything before the first "{" of the file is ignored; the
 // first line is the rest of the line holding that "{", and every later line of the file
 // is one more subtitle line. Lines end at CR, LF or CR LF; a character 26 ends the file.
 // A line reads "{start}{end}text":
@@ -58,6 +54,7 @@ class SubtitleFile {
   [[nodiscard]] static SubtitleFile Read(const std::string& path, const std::string& encoding = {});
 
   [[nodiscard]] const std::vector<SubtitleLine>& lines() const { return lines_; }
+  [[nodiscard]] SubtitleFormat format() const { return format_; }
   // The encoding the file was read in, and its lines (from 1) holding U+FFFD.
   [[nodiscard]] const std::string& encoding() const { return encoding_; }
   [[nodiscard]] const std::vector<std::int64_t>& replaced_lines() const { return replaced_lines_; }
@@ -80,6 +77,7 @@ class SubtitleFile {
 
  private:
   std::vector<SubtitleLine> lines_;
+  SubtitleFormat format_ = SubtitleFormat::kMicroDvd;
   std::string encoding_;
   std::optional<FrameRate> header_rate_;
   std::string header_text_;

@@ -187,6 +187,37 @@ TEST(BurnSubtitles, LinesTagsAndTheFrameRateHeader) {
   EXPECT_FALSE(ntsc[17] == PatternFrame(w, h, 17));
 }
 
+// An SRT file, found by its content whatever its name, burns what the MicroDVD file of the
+// same frames and lines burns.
+TEST(BurnSubtitles, SrtBurnsLikeMicroDvd) {
+  TempDir dir;
+  WritePatternVideo(dir / "in.avi", 80, 48, 30);
+  const std::string srt =
+      "1\r\n00:00:00,040 --> 00:00:00,200\r\n<i>Tuesday</i>\r\nKedd\r\n\r\n"
+      "2\r\n00:00:00,600 --> 00:00:00,680\r\nLast\r\n";
+  std::string utf16 = "\xFF\xFE";
+  for (const char c : srt) utf16 += std::string{c, '\0'};
+  WriteAll(dir / "film.sub", Bytes(utf16));
+  WriteAll(dir / "same.sub", Bytes("{1}{4}{y:i}Tuesday|Kedd\r\n{15}{16}Last"));
+  std::vector<std::vector<FrameBuffer>> burnt;
+  for (const char* name : {"film.sub", "same.sub"}) {
+    SubtitleParams params;
+    params.video = dir / "in.avi";
+    params.subtitles = dir / name;
+    params.output = dir / (std::string(name) + ".avi");
+    params.seconds = 1;
+    RecordingReporter reporter;
+    BurnSubtitles(OpenSubtitleInputs(params), reporter);
+    EXPECT_EQ(reporter.messages(), "Kesz!");
+    burnt.push_back(ReadAllFrames(params.output));
+  }
+  EXPECT_EQ(burnt[0], burnt[1]);
+  EXPECT_EQ(burnt[0][0], PatternFrame(80, 48, 0));
+  EXPECT_FALSE(burnt[0][1] == PatternFrame(80, 48, 1));
+  EXPECT_EQ(burnt[0][5], PatternFrame(80, 48, 5));
+  EXPECT_EQ(burnt[0][17], PatternFrame(80, 48, 17));
+}
+
 // The same letters in UTF-8, UTF-8 or UTF-16 behind a mark and Windows-1250 burn the same
 // frames; a character that cannot be read is drawn as U+FFFD and its line is named.
 TEST(BurnSubtitles, EveryEncodingBurnsTheSameFrames) {
