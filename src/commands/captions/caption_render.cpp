@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QPainter>
+#include <algorithm>
 
 #include "drawing/image_surface.h"
 
@@ -40,29 +41,63 @@ TextSize CaptionPainter::TextExtent(const std::string& text, const CaptionStyle&
   return extent_;
 }
 
-void CaptionPainter::Draw(FrameBuffer& frame, std::int64_t x, std::int64_t y,
-                          const std::string& text, const CaptionStyle& style) {
-  if (text.empty() || frame.empty()) return;
+DrawnCaption CaptionPainter::Render(int width, int height, std::int64_t x, std::int64_t y,
+                                    const std::string& text, const CaptionStyle& style) {
+  DrawnCaption drawn;
+  drawn.text = text;
+  drawn.style = style;
+  drawn.x = x;
+  drawn.y = y;
+  drawn.frame_width = width;
+  drawn.frame_height = height;
+  drawn.colour = style.colour ? Rgb{style.colour->red, style.colour->green, style.colour->blue}
+                              : chosen_font_.colour;
+  if (text.empty() || width <= 0 || height <= 0) return drawn;
   Prepare(text, style);
   const std::int64_t left = x + reach_.left();
   const std::int64_t top = y + reach_.top();
   const std::int64_t right = left + reach_.width();
   const std::int64_t bottom = top + reach_.height();
-  if (right <= 0 || bottom <= 0 || left >= frame.width() || top >= frame.height()) return;
+  if (right <= 0 || bottom <= 0 || left >= width || top >= height) return drawn;
   // From here x and y lie within the text's reach of the frame, so they fit an int.
-
-  if (picture_.constBits() != frame.row(0) || picture_.width() != frame.width() ||
-      picture_.height() != frame.height()) {
-    picture_ = QImage(frame.row(0), frame.width(), frame.height(),
-                      static_cast<qsizetype>(frame.stride()), QImage::Format_BGR888);
-  }
-  QPainter painter(&picture_);
+  drawn.area = QRect(QPoint(static_cast<int>(std::max<std::int64_t>(left, 0)),
+                            static_cast<int>(std::max<std::int64_t>(top, 0))),
+                     QPoint(static_cast<int>(std::min<std::int64_t>(right, width) - 1),
+                            static_cast<int>(std::min<std::int64_t>(bottom, height) - 1)));
+  drawn.mask = QImage(drawn.area.size(), QImage::Format_ARGB32_Premultiplied);
+  drawn.mask.fill(Qt::transparent);
+  QPainter painter(&drawn.mask);
   painter.setRenderHint(QPainter::TextAntialiasing, false);
   painter.setFont(font_);
-  const Rgb colour = style.colour ? Rgb{style.colour->red, style.colour->green, style.colour->blue}
-                                  : chosen_font_.colour;
-  painter.setPen(QColor(colour.red, colour.green, colour.blue));
-  painter.drawText(static_cast<int>(x), static_cast<int>(y) + metrics_.ascent(), qtext_);
+  painter.setPen(QColor(255, 255, 255));
+  painter.drawText(static_cast<int>(x) - drawn.area.left(),
+                   static_cast<int>(y) - drawn.area.top() + metrics_.ascent(), qtext_);
+  return drawn;
+}
+
+void CaptionPainter::Draw(FrameBuffer& frame, std::int64_t x, std::int64_t y,
+                          const std::string& text, const CaptionStyle& style) {
+  if (text.empty() || frame.empty()) return;
+  if (last_.text != text || !(last_.style == style) || last_.x != x || last_.y != y ||
+      last_.frame_width != frame.width() || last_.frame_height != frame.height()) {
+    last_ = Render(frame.width(), frame.height(), x, y, text, style);
+  }
+  Stamp(frame, last_);
+}
+
+void Stamp(FrameBuffer& frame, const DrawnCaption& caption) {
+  if (caption.mask.isNull()) return;
+  const QRect& area = caption.area;
+  for (int row = 0; row < area.height(); ++row) {
+    const auto* mask = reinterpret_cast<const QRgb*>(caption.mask.constScanLine(row));
+    std::uint8_t* pixel = frame.pixel(area.left(), area.top() + row);
+    for (int column = 0; column < area.width(); ++column, pixel += 3) {
+      if (qAlpha(mask[column]) == 0) continue;
+      pixel[0] = caption.colour.blue;
+      pixel[1] = caption.colour.green;
+      pixel[2] = caption.colour.red;
+    }
+  }
 }
 
 }  // namespace aviedit::captions

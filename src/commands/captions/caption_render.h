@@ -14,10 +14,24 @@
 
 namespace aviedit::captions {
 
+// A caption drawn once for one place in frames of one size, to be stamped into every frame
+// that shows it: the pixels its glyphs cover, as a mask over the part of the frame the text
+// can reach, and the colour they take.
+struct DrawnCaption {
+  QRect area;   // frame pixels the mask covers
+  QImage mask;  // area's size; a pixel is the text's when its alpha is not 0
+  Rgb colour;
+  // What it was drawn for.
+  std::string text;
+  CaptionStyle style;
+  std::int64_t x = 0, y = 0;
+  int frame_width = 0, frame_height = 0;
+};
+
 // Draws captions straight into frames, pixel for pixel as an ImageSurface makes them when the
 // frame is drawn on it, the text drawn over it and the frame read back, touching only the
-// pixels that the glyphs cover: the same font, the same text drawing without antialiasing,
-// and the frame's own memory as the picture.
+// pixels that the glyphs cover: the same font, the same text drawing without antialiasing.
+// A caption is laid out and drawn once into a mask and stamped into each frame.
 // Keeps the font for the whole run; one painter per thread.
 class CaptionPainter {
  public:
@@ -26,8 +40,11 @@ class CaptionPainter {
   // The width and height the text takes, as the drawing surface measures it, in the font
   // changed by `style` (italic, bold, underline, strikeout, colour).
   [[nodiscard]] TextSize TextExtent(const std::string& text, const CaptionStyle& style = {});
-  // Draws the text with its top-left corner at frame column x, frame row y; what falls
-  // outside the frame is cut off.
+  // The text drawn with its top-left corner at frame column x, frame row y of a frame of
+  // width x height; what falls outside the frame is cut off.
+  [[nodiscard]] DrawnCaption Render(int width, int height, std::int64_t x, std::int64_t y,
+                                    const std::string& text, const CaptionStyle& style = {});
+  // Draws the text into the frame, reusing the caption drawn last when it is the same.
   void Draw(FrameBuffer& frame, std::int64_t x, std::int64_t y, const std::string& text,
             const CaptionStyle& style = {});
 
@@ -45,8 +62,11 @@ class CaptionPainter {
   CaptionStyle style_;
   QString qtext_;
   TextSize extent_;
-  QRect reach_;     // relative to the text's top-left corner, with room to spare
-  QImage picture_;  // wraps the frame last drawn on
+  QRect reach_;  // relative to the text's top-left corner, with room to spare
+  DrawnCaption last_;
 };
+
+// Sets the caption's pixels of the frame, which must have the size it was drawn for.
+void Stamp(FrameBuffer& frame, const DrawnCaption& caption);
 
 }  // namespace aviedit::captions

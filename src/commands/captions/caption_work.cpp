@@ -1,6 +1,9 @@
 #include "commands/captions/caption_work.h"
 
+#include <algorithm>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "commands/captions/caption_render.h"
 #include "commands/captions/subtitle_file.h"
@@ -109,19 +112,50 @@ std::string RateText(FrameRate rate) {
          (rate.denominator == 1 ? "" : "/" + std::to_string(rate.denominator));
 }
 
-// Draws the lines of a caption, each centred on the frame's middle column: the last where a
-// caption of one line stands, each other line with its bottom edge on the top edge of the
-// line below it.
-void DrawCaptionLines(CaptionPainter& painter, FrameBuffer& frame,
-                      const std::vector<CaptionLine>& lines) {
+// The part of a caption line that is laid out in a frame `width` wide: all of it up to
+// 4 x width + 256 characters (code points), more than any frame shows of a line centred on
+// it; a longer line keeps that many from its middle, so that its middle stays in the middle.
+std::string_view LaidOutPart(std::string_view text, int width) {
+  const std::size_t keep = 4 * static_cast<std::size_t>(std::max(width, 0)) + 256;
+  if (text.size() <= keep) return text;  // never more characters than bytes
+  const auto starts_character = [&](std::size_t i) {
+    return (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+  };
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (starts_character(i)) ++characters;
+  }
+  if (characters <= keep) return text;
+  // The byte where character `n` starts, or the end.
+  const auto character_start = [&](std::size_t n) {
+    std::size_t seen = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (starts_character(i) && seen++ == n) return i;
+    }
+    return text.size();
+  };
+  const std::size_t first = (characters - keep) / 2;
+  const std::size_t begin = character_start(first);
+  const std::size_t end = character_start(first + keep);
+  return text.substr(begin, end - begin);
+}
+
+// Draws the lines of a caption once for frames of width x height, each centred on the
+// frame's middle column: the last where a caption of one line stands, each other line with
+// its bottom edge on the top edge of the line below it.
+std::vector<DrawnCaption> RenderCaptionLines(CaptionPainter& painter, int width, int height,
+                                             const std::vector<CaptionLine>& lines) {
+  std::vector<DrawnCaption> drawn;
   std::int64_t bottom = 0;
   for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
-    const TextSize extent = painter.TextExtent(line->text, line->style);
-    CaptionPlace place = SubtitlePlace(frame.width(), frame.height(), extent);
+    const std::string text(LaidOutPart(line->text, width));
+    const TextSize extent = painter.TextExtent(text, line->style);
+    CaptionPlace place = SubtitlePlace(width, height, extent);
     if (line != lines.rbegin()) place.y = bottom - extent.height;
-    painter.Draw(frame, place.x, place.y, line->text, line->style);
+    drawn.push_back(painter.Render(width, height, place.x, place.y, text, line->style));
     bottom = place.y;
   }
+  return drawn;
 }
 
 }  // namespace
@@ -164,18 +198,21 @@ void BurnSubtitles(SubtitleInputs inputs, Reporter& reporter) {
                      ": " + params.subtitles);
   }
   CaptionPainter painter(params.font);
+  const int width = inputs.video.video.width();
+  const int height = inputs.video.video.height();
+  // The caption of the line shown last, drawn once for every frame the line covers.
   const SubtitleLine* shown = nullptr;
-  std::vector<CaptionLine> lines;
-  WriteCaptionedFrames(inputs.video, params.output, reporter,
-                       [&](std::int32_t i, FrameBuffer& frame) {
-                         const SubtitleLine* line = inputs.subtitles.LineForFrame(i);
-                         if (line == nullptr || line->text.empty()) return;
-                         if (line != shown) {
-                           lines = inputs.subtitles.CaptionLines(*line);
-                           shown = line;
-                         }
-                         DrawCaptionLines(painter, frame, lines);
-                       });
+  std::vector<DrawnCaption> drawn;
+  WriteCaptionedFrames(
+      inputs.video, params.output, reporter, [&](std::int32_t i, FrameBuffer& frame) {
+        const SubtitleLine* line = inputs.subtitles.LineForFrame(i);
+        if (line == nullptr || line->text.empty()) return;
+        if (line != shown) {
+          drawn = RenderCaptionLines(painter, width, height, inputs.subtitles.CaptionLines(*line));
+          shown = line;
+        }
+        for (const DrawnCaption& caption : drawn) Stamp(frame, caption);
+      });
 }
 
 }  // namespace aviedit::captions

@@ -13,6 +13,7 @@ namespace aviedit::captions {
 namespace {
 
 constexpr std::int64_t kFieldLimit = std::int64_t{1} << 40;
+constexpr std::int64_t kLargestFile = std::int64_t{64} << 20;
 // The rate a header text names, none when the text is not such a number.
 std::optional<FrameRate> HeaderRate(std::string_view text) {
   const std::size_t first = text.find_first_not_of(" \t");
@@ -93,7 +94,10 @@ std::int64_t SubtitleFieldValue(std::string_view field) {
 }
 
 SubtitleFile SubtitleFile::Parse(std::span<const std::uint8_t> bytes, const std::string& encoding) {
-  SubtitleText decoded = DecodeSubtitleBytes(bytes, encoding);
+  return FromText(DecodeSubtitleBytes(bytes, encoding));
+}
+
+SubtitleFile SubtitleFile::FromText(SubtitleText decoded) {
   const std::string& text = decoded.utf8;
   SubtitleFile file;
   file.encoding_ = decoded.encoding;
@@ -144,10 +148,15 @@ SubtitleFile SubtitleFile::Parse(std::span<const std::uint8_t> bytes, const std:
 
 SubtitleFile SubtitleFile::Read(const std::string& path, const std::string& encoding) {
   BinaryFile file(path, BinaryFile::Mode::kRead);
+  if (file.Size() > kLargestFile) {
+    throw Error("The subtitle file is larger than 64 MiB: " + path);
+  }
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file.Size()));
   file.Read(std::span<std::uint8_t>(bytes));
   try {
-    return Parse(bytes, encoding);
+    SubtitleText text = DecodeSubtitleBytes(bytes, encoding);
+    std::vector<std::uint8_t>().swap(bytes);  // the bytes go before the lines are made
+    return FromText(std::move(text));
   } catch (const Error& error) {
     throw Error(std::string(error.what()) + ": " + path);
   }

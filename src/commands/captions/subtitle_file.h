@@ -50,7 +50,7 @@ class SubtitleFile {
   [[nodiscard]] static SubtitleFile Parse(std::span<const std::uint8_t> bytes,
                                           const std::string& encoding = {});
   // Reads the whole file; a file that cannot be read throws its file error, one that is
-  // not text an Error naming it.
+  // not text or larger than 64 MiB an Error naming it.
   [[nodiscard]] static SubtitleFile Read(const std::string& path, const std::string& encoding = {});
 
   [[nodiscard]] const std::vector<SubtitleLine>& lines() const { return lines_; }
@@ -76,6 +76,8 @@ class SubtitleFile {
   [[nodiscard]] bool ScaleTo(FrameRate video);
 
  private:
+  [[nodiscard]] static SubtitleFile FromText(SubtitleText text);
+
   std::vector<SubtitleLine> lines_;
   SubtitleFormat format_ = SubtitleFormat::kMicroDvd;
   std::string encoding_;

@@ -218,6 +218,47 @@ TEST(BurnSubtitles, SrtBurnsLikeMicroDvd) {
   EXPECT_EQ(burnt[0][17], PatternFrame(80, 48, 17));
 }
 
+// A line longer than 4 x width + 256 characters is laid out from its middle that many; a
+// file over 64 MiB is refused before it is read.
+TEST(BurnSubtitles, OnlyWhatCanShowIsLaidOut) {
+  TempDir dir;
+  WritePatternVideo(dir / "in.avi", 16, 24, 30);
+  const std::string middle = std::string(157, 'a') + "\xC5\x91" + std::string(162, 'b');  // 320
+  // 45 characters, then the middle 320, then 46, "ő" counted as one.
+  const std::string line = std::string(44, 'x') + "\xC5\x91" + middle + std::string(46, 'y');
+  WriteAll(dir / "long.sub", Bytes("{0}{9}" + line));
+  WriteAll(dir / "middle.sub", Bytes("{0}{9}" + middle));
+  WriteAll(dir / "short.sub", Bytes("{0}{9}" + line.substr(0, 321)));
+  std::vector<std::vector<FrameBuffer>> burnt;
+  for (const char* name : {"long.sub", "middle.sub", "short.sub"}) {
+    SubtitleParams params;
+    params.video = dir / "in.avi";
+    params.subtitles = dir / name;
+    params.output = dir / (std::string(name) + ".avi");
+    params.seconds = 1;
+    RecordingReporter reporter;
+    BurnSubtitles(OpenSubtitleInputs(params), reporter);
+    burnt.push_back(ReadAllFrames(params.output));
+  }
+  EXPECT_EQ(burnt[0], burnt[1]);
+  EXPECT_FALSE(burnt[2] == burnt[1]);  // 320 characters are laid out whole
+  EXPECT_FALSE(burnt[0][0] == PatternFrame(16, 24, 0));
+
+  WriteAll(dir / "big.sub", Bytes("{0}{9}A"));
+  std::filesystem::resize_file(dir / "big.sub", (std::uintmax_t{64} << 20) + 1);
+  SubtitleParams params;
+  params.video = dir / "in.avi";
+  params.subtitles = dir / "big.sub";
+  params.output = dir / "big.avi";
+  params.seconds = 1;
+  EXPECT_THAT([&] { static_cast<void>(OpenSubtitleInputs(params)); },
+              ::testing::ThrowsMessage<Error>(::testing::StrEq(
+                  "The subtitle file is larger than 64 MiB: " + params.subtitles)));
+  std::filesystem::resize_file(dir / "big.sub", std::uintmax_t{64} << 20);
+  EXPECT_THAT([&] { static_cast<void>(OpenSubtitleInputs(params)); },
+              ::testing::ThrowsMessage<Error>(::testing::HasSubstr("not text")));
+}
+
 // The same letters in UTF-8, UTF-8 or UTF-16 behind a mark and Windows-1250 burn the same
 // frames; a character that cannot be read is drawn as U+FFFD and its line is named.
 TEST(BurnSubtitles, EveryEncodingBurnsTheSameFrames) {
