@@ -1,4 +1,5 @@
 #include <QGuiApplication>
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -59,6 +60,22 @@ struct FontOptions {
   std::string family = Font{}.family;
   int size = Font{}.point_size;
   std::string colour = "000000";
+  int outline = 0;
+  std::string outline_colour;
+  bool shadow = false;
+
+  // A shadow is cast as far as the outline is wide, at least 1 pixel.
+  captions::CaptionEdge ToEdge() const {
+    captions::CaptionEdge edge;
+    edge.outline = outline;
+    if (!outline_colour.empty()) {
+      Rgb chosen;
+      ParseColour(outline_colour, chosen);  // checked when parsed
+      edge.outline_colour = chosen;
+    }
+    edge.shadow = shadow ? std::max(outline, 1) : 0;
+    return edge;
+  }
 
   Font ToFont() const {
     Font font;
@@ -86,6 +103,24 @@ void AddFontOptions(CLI::App* command, FontOptions& options) {
                                               : "'" + text + "' is not a colour RRGGBB";
           },
           "RRGGBB"));
+  command
+      ->add_option("--outline", options.outline,
+                   "An outline this many pixels wide around the text (0: none)")
+      ->capture_default_str();
+  command
+      ->add_option("--outline-color", options.outline_colour,
+                   "The outline and shadow colour as RRGGBB (default: black for light text, "
+                   "white for dark)")
+      ->check(CLI::Validator(
+          [](std::string& text) {
+            Rgb ignored;
+            return ParseColour(text, ignored) ? std::string()
+                                              : "'" + text + "' is not a colour RRGGBB";
+          },
+          "RRGGBB"));
+  command->add_flag("--shadow", options.shadow,
+                    "A shadow right and down of the text, as far as the outline is wide "
+                    "(at least 1 pixel)");
 }
 
 }  // namespace
@@ -115,6 +150,7 @@ void AddCaptionCommands(CLI::App& app, CliRunner& runner) {
     params.y = static_cast<std::int64_t>(c->y) + kFrameTop;
     params.seconds = c->seconds;
     params.font = c->font.ToFont();
+    params.edge = c->font.ToEdge();
     TextDrawingApp gui;
     runner.Run([&](Reporter& reporter) {
       captions::BurnCaption(captions::OpenCaptionInputs(params), reporter);
@@ -149,6 +185,7 @@ void AddCaptionCommands(CLI::App& app, CliRunner& runner) {
     params.output = s->output;
     params.seconds = s->seconds;
     params.font = s->font.ToFont();
+    params.edge = s->font.ToEdge();
     TextDrawingApp gui;
     runner.Run([&](Reporter& reporter) {
       captions::BurnSubtitles(captions::OpenSubtitleInputs(params), reporter);

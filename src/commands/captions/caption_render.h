@@ -6,7 +6,9 @@
 #include <QRect>
 #include <QString>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "commands/captions/subtitle_caption.h"
 #include "drawing/drawing_surface.h"
@@ -14,13 +16,29 @@
 
 namespace aviedit::captions {
 
+// What makes a caption readable on any background. A pixel within `outline` pixels of a
+// text pixel (dx^2 + dy^2 <= outline^2) that is not text takes the outline colour; with a
+// shadow, a pixel `shadow` pixels left and up of a text or outline pixel that is neither
+// takes it too. Every pixel is thus the text's colour, the outline's or untouched.
+struct CaptionEdge {
+  int outline = 0;                    // pixels; 0 draws none
+  std::optional<Rgb> outline_colour;  // unset: black for light text, white for dark
+  int shadow = 0;                     // pixels right and down; 0 draws none
+  bool operator==(const CaptionEdge&) const = default;
+};
+
+// The outline colour that stands out from the text's: black when the text's luma
+// (0.299 R + 0.587 G + 0.114 B) is 128 or more, else white.
+[[nodiscard]] Rgb ContrastingColour(Rgb text);
+
 // A caption drawn once for one place in frames of one size, to be stamped into every frame
-// that shows it: the pixels its glyphs cover, as a mask over the part of the frame the text
-// can reach, and the colour they take.
+// that shows it: what each pixel over the part of the frame it can reach becomes.
 struct DrawnCaption {
-  QRect area;   // frame pixels the mask covers
-  QImage mask;  // area's size; a pixel is the text's when its alpha is not 0
+  enum Kind : std::uint8_t { kUntouched = 0, kText = 1, kEdge = 2 };
+  QRect area;                       // frame pixels `kinds` covers; may reach past the frame
+  std::vector<std::uint8_t> kinds;  // area's pixels, row by row
   Rgb colour;
+  Rgb edge_colour;
   // What it was drawn for.
   std::string text;
   CaptionStyle style;
@@ -35,7 +53,7 @@ struct DrawnCaption {
 // Keeps the font for the whole run; one painter per thread.
 class CaptionPainter {
  public:
-  explicit CaptionPainter(const Font& font);
+  explicit CaptionPainter(const Font& font, CaptionEdge edge = {});
 
   // The width and height the text takes, as the drawing surface measures it, in the font
   // changed by `style` (italic, bold, underline, strikeout, colour).
@@ -54,6 +72,7 @@ class CaptionPainter {
   void Prepare(const std::string& text, const CaptionStyle& style);
 
   Font chosen_font_;
+  CaptionEdge edge_;
   QFont chosen_qfont_;
   QFont font_;
   QFontMetrics metrics_;

@@ -41,6 +41,18 @@ std::int32_t OutputFrames(std::int64_t seconds, const AviReader& video) {
   return static_cast<std::int32_t>(asked);
 }
 
+void CheckEdge(const CaptionEdge& edge) {
+  constexpr int kWidest = 100;
+  if (edge.outline < 0 || edge.outline > kWidest) {
+    throw Error("The outline must be from 0 to " + std::to_string(kWidest) +
+                " pixels: " + std::to_string(edge.outline));
+  }
+  if (edge.shadow < 0 || edge.shadow > kWidest) {
+    throw Error("The shadow must be from 0 to " + std::to_string(kWidest) +
+                " pixels: " + std::to_string(edge.shadow));
+  }
+}
+
 void CheckFont(const Font& font) {
   if (font.point_size < 1 || font.point_size > kLargestPointSize) {
     throw Error("The font size must be from 1 to " + std::to_string(kLargestPointSize) +
@@ -166,12 +178,14 @@ CaptionPlace SubtitlePlace(int width, int height, TextSize extent) {
 }
 
 CaptionInputs OpenCaptionInputs(CaptionParams params) {
+  CheckEdge(params.edge);
   CaptionedVideo video = OpenCaptionedVideo(params.video, params.font, params.expected_header,
                                             params.seconds, params.output);
   return {std::move(params), std::move(video)};
 }
 
 SubtitleInputs OpenSubtitleInputs(SubtitleParams params) {
+  CheckEdge(params.edge);
   CaptionedVideo video = OpenCaptionedVideo(params.video, params.font, params.expected_header,
                                             params.seconds, params.output);
   RefuseOutputOverInput(params.output, params.subtitles);
@@ -181,7 +195,7 @@ SubtitleInputs OpenSubtitleInputs(SubtitleParams params) {
 
 void BurnCaption(CaptionInputs inputs, Reporter& reporter) {
   const CaptionParams& params = inputs.params;
-  CaptionPainter painter(params.font);
+  CaptionPainter painter(params.font, params.edge);
   const std::int64_t row = params.y - kFrameTop;
   WriteCaptionedFrames(
       inputs.video, params.output, reporter,
@@ -197,7 +211,7 @@ void BurnSubtitles(SubtitleInputs inputs, Reporter& reporter) {
                      " frames a second: its frames are moved to the video's " + RateText(rate) +
                      ": " + params.subtitles);
   }
-  CaptionPainter painter(params.font);
+  CaptionPainter painter(params.font, params.edge);
   const int width = inputs.video.video.width();
   const int height = inputs.video.video.height();
   // The caption of the line shown last, drawn once for every frame the line covers.
