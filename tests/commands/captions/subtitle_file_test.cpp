@@ -265,7 +265,9 @@ TEST(SubtitleEncoding, NotTextIsRefused) {
       {std::string("{0}{9}A\x1a\0", 9), "UTF-8"},
       {"\xFF\xFE" + Encoded("{0}{9}A\0"s, "UTF-16LE"), "UTF-16LE"},
   };
-  for (const auto& [bytes, encoding] : files) {
+  for (const auto& file : files) {
+    const std::string& bytes = file.first;
+    const std::string& encoding = file.second;
     EXPECT_THAT([&] { static_cast<void>(ParseText(bytes)); },
                 ::testing::ThrowsMessage<Error>(::testing::HasSubstr(
                     "The subtitle file is not text (it holds NUL characters when read as " +
