@@ -68,19 +68,20 @@ std::vector<CaptionLine> MicroDvdCaption(std::string_view text) {
     const std::size_t bar = std::min(text.size(), text.find('|', at));
     const std::string_view part = text.substr(at, bar - at);
     CaptionLine line;
-    for (std::size_t i = 0; i < part.size(); ++i) {
-      if (part[i] == '{' && i + 2 < part.size() && IsLetter(part[i + 1]) && part[i + 2] == ':') {
-        const std::size_t close = part.find_first_of("{}", i + 3);
-        if (close != std::string_view::npos && part[close] == '}') {
-          const std::string_view value = part.substr(i + 3, close - i - 3);
-          const bool capital = std::isupper(static_cast<unsigned char>(part[i + 1])) != 0;
-          Apply(part[i + 1], value, capital ? every_line : line.style);
-          i = close;
-          continue;
-        }
-      }
-      line.text += part[i];
+    std::size_t kept = 0;  // where the text not yet copied starts
+    for (std::size_t i = part.find('{'); i < part.size(); i = part.find('{', i + 1)) {
+      if (i + 2 >= part.size() || !IsLetter(part[i + 1]) || part[i + 2] != ':') continue;
+      const std::size_t close = part.find('}', i + 3);
+      if (close == std::string_view::npos) break;
+      const std::string_view value = part.substr(i + 3, close - i - 3);
+      if (value.find('{') != std::string_view::npos) continue;
+      const bool capital = std::isupper(static_cast<unsigned char>(part[i + 1])) != 0;
+      Apply(part[i + 1], value, capital ? every_line : line.style);
+      line.text.append(part.substr(kept, i - kept));
+      kept = close + 1;
+      i = close;
     }
+    line.text.append(part.substr(kept));
     lines.push_back(std::move(line));
     if (bar == text.size()) break;
     at = bar + 1;

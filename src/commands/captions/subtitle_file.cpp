@@ -111,7 +111,7 @@ SubtitleFile SubtitleFile::FromText(SubtitleText decoded) {
   if (at == std::string::npos) return file;
   ++at;  // the first line is the rest behind the file's first "{"
   while (at < text.size()) {
-    const std::size_t line_end = std::min(text.size(), text.find_first_of("\r\n", at));
+    const std::size_t line_end = LineEnd(text, at);
     const std::string_view line(text.data() + at, line_end - at);
     at = line_end + 1;
     if (line_end < text.size() && text[line_end] == '\r' && at < text.size() && text[at] == '\n') {

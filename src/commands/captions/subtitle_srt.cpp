@@ -15,7 +15,7 @@ std::vector<std::string_view> Lines(std::string_view text) {
   std::vector<std::string_view> lines;
   std::size_t at = 0;
   while (at <= text.size()) {
-    const std::size_t end = std::min(text.size(), text.find_first_of("\r\n", at));
+    const std::size_t end = LineEnd(text, at);
     lines.push_back(text.substr(at, end - at));
     if (end == text.size()) break;
     at = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
@@ -180,11 +180,23 @@ std::optional<std::int64_t> SrtMilliseconds(std::string_view stamp) {
 }
 
 bool LooksLikeSrt(std::string_view text) {
-  const std::vector<std::string_view> lines = Lines(text);
-  std::size_t k = 0;
-  while (k < lines.size() && IsBlank(lines[k])) ++k;
-  if (k < lines.size() && IsNumber(lines[k])) ++k;
-  return k < lines.size() && TimingLine(lines[k]).has_value();
+  // The lines one by one, as far as they are needed.
+  std::size_t at = 0;
+  bool more = true;
+  const auto next = [&]() {
+    const std::size_t end = LineEnd(text, at);
+    const std::string_view line = text.substr(at, end - at);
+    more = end < text.size();
+    at = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    return line;
+  };
+  std::string_view line = next();
+  while (more && IsBlank(line)) line = next();
+  if (IsNumber(line)) {
+    if (!more) return false;
+    line = next();
+  }
+  return TimingLine(line).has_value();
 }
 
 std::vector<SubtitleLine> ParseSrt(std::string_view text) {

@@ -153,7 +153,8 @@ std::vector<std::int64_t> LinesWithReplacements(std::string_view text) {
     if (text[i] == '\r' || text[i] == '\n') {
       if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
       ++line;
-    } else if (text.compare(i, kReplacement.size(), kReplacement) == 0) {
+    } else if (text[i] == kReplacement[0] &&
+               text.compare(i, kReplacement.size(), kReplacement) == 0) {
       if (lines.empty() || lines.back() != line) lines.push_back(line);
       i += kReplacement.size() - 1;
     }
