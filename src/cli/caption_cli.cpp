@@ -1,4 +1,5 @@
 #include <QGuiApplication>
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -59,6 +60,22 @@ struct FontOptions {
   std::string family = Font{}.family;
   int size = Font{}.point_size;
   std::string colour = "000000";
+  int outline = 0;
+  std::string outline_colour;
+  bool shadow = false;
+
+  // A shadow is cast as far as the outline is wide, at least 1 pixel.
+  captions::CaptionEdge ToEdge() const {
+    captions::CaptionEdge edge;
+    edge.outline = outline;
+    if (!outline_colour.empty()) {
+      Rgb chosen;
+      ParseColour(outline_colour, chosen);  // checked when parsed
+      edge.outline_colour = chosen;
+    }
+    edge.shadow = shadow ? std::max(outline, 1) : 0;
+    return edge;
+  }
 
   Font ToFont() const {
     Font font;
@@ -86,6 +103,24 @@ void AddFontOptions(CLI::App* command, FontOptions& options) {
                                               : "'" + text + "' is not a colour RRGGBB";
           },
           "RRGGBB"));
+  command
+      ->add_option("--outline", options.outline,
+                   "An outline this many pixels wide around the text (0: none)")
+      ->capture_default_str();
+  command
+      ->add_option("--outline-color", options.outline_colour,
+                   "The outline and shadow colour as RRGGBB (default: black for light text, "
+                   "white for dark)")
+      ->check(CLI::Validator(
+          [](std::string& text) {
+            Rgb ignored;
+            return ParseColour(text, ignored) ? std::string()
+                                              : "'" + text + "' is not a colour RRGGBB";
+          },
+          "RRGGBB"));
+  command->add_flag("--shadow", options.shadow,
+                    "A shadow right and down of the text, as far as the outline is wide "
+                    "(at least 1 pixel)");
 }
 
 }  // namespace
@@ -115,6 +150,7 @@ void AddCaptionCommands(CLI::App& app, CliRunner& runner) {
     params.y = static_cast<std::int64_t>(c->y) + kFrameTop;
     params.seconds = c->seconds;
     params.font = c->font.ToFont();
+    params.edge = c->font.ToEdge();
     TextDrawingApp gui;
     runner.Run([&](Reporter& reporter) {
       captions::BurnCaption(captions::OpenCaptionInputs(params), reporter);
@@ -122,7 +158,7 @@ void AddCaptionCommands(CLI::App& app, CliRunner& runner) {
   });
 
   struct SubtitleOptions {
-    std::string video, subtitles, output = "output.avi";
+    std::string video, subtitles, output = "output.avi", encoding;
     std::int32_t seconds = 5;
     FontOptions font;
   };
@@ -130,19 +166,26 @@ void AddCaptionCommands(CLI::App& app, CliRunner& runner) {
       app.add_subcommand("subtitles", "Burn the captions of a subtitle file into the frames");
   auto s = std::make_shared<SubtitleOptions>();
   subtitles->add_option("VIDEO", s->video, "The video")->required();
-  subtitles->add_option("SUBTITLES", s->subtitles, "The subtitle file ({start}{end}text lines)")
+  subtitles
+      ->add_option("SUBTITLES", s->subtitles,
+                   "The subtitle file (MicroDVD {start}{end}text lines, or SRT)")
       ->required();
   subtitles->add_option("--seconds", s->seconds, "The output length (25 frames a second)")
       ->capture_default_str();
+  subtitles->add_option("--encoding", s->encoding,
+                        "The encoding of a subtitle file without a byte-order mark (an iconv "
+                        "name such as CP1251; by default UTF-8, else Windows-1250)");
   AddFontOptions(subtitles, s->font);
   subtitles->add_option("-o,--output", s->output, "The video to write")->capture_default_str();
   subtitles->callback([&runner, s] {
     captions::SubtitleParams params;
     params.video = s->video;
     params.subtitles = s->subtitles;
+    params.encoding = s->encoding;
     params.output = s->output;
     params.seconds = s->seconds;
     params.font = s->font.ToFont();
+    params.edge = s->font.ToEdge();
     TextDrawingApp gui;
     runner.Run([&](Reporter& reporter) {
       captions::BurnSubtitles(captions::OpenSubtitleInputs(params), reporter);

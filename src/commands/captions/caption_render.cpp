@@ -2,18 +2,84 @@
 
 #include <QColor>
 #include <QPainter>
+#include <algorithm>
 
 #include "drawing/image_surface.h"
 
 namespace aviedit::captions {
 
-CaptionPainter::CaptionPainter(const Font& font)
-    : chosen_font_(font), font_(ToQFont(font)), metrics_(font_) {}
+namespace {
 
-void CaptionPainter::Prepare(const std::string& text) {
-  if (prepared_ && text == text_) return;
+// Marks every pixel within the outline of a text pixel, and the shadow of both, as edge.
+void MarkEdges(std::vector<std::uint8_t>& kinds, int width, int height, const CaptionEdge& edge) {
+  const auto at = [&](int x, int y) -> std::uint8_t& {
+    return kinds[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                 static_cast<std::size_t>(x)];
+  };
+  const int r = edge.outline;
+  if (r > 0) {
+    const std::vector<std::uint8_t> text = kinds;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        if (text[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                 static_cast<std::size_t>(x)] != DrawnCaption::kText) {
+          continue;
+        }
+        for (int dy = -r; dy <= r; ++dy) {
+          for (int dx = -r; dx <= r; ++dx) {
+            const int nx = x + dx, ny = y + dy;
+            if (dx * dx + dy * dy > r * r || nx < 0 || ny < 0 || nx >= width || ny >= height) {
+              continue;
+            }
+            if (at(nx, ny) == DrawnCaption::kUntouched) at(nx, ny) = DrawnCaption::kEdge;
+          }
+        }
+      }
+    }
+  }
+  const int s = edge.shadow;
+  if (s > 0) {
+    const std::vector<std::uint8_t> shape = kinds;
+    for (int y = height - 1; y >= s; --y) {
+      for (int x = width - 1; x >= s; --x) {
+        if (at(x, y) == DrawnCaption::kUntouched &&
+            shape[static_cast<std::size_t>(y - s) * static_cast<std::size_t>(width) +
+                  static_cast<std::size_t>(x - s)] != DrawnCaption::kUntouched) {
+          at(x, y) = DrawnCaption::kEdge;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+
+Rgb ContrastingColour(Rgb text) {
+  const int luma = 299 * text.red + 587 * text.green + 114 * text.blue;
+  return luma >= 128000 ? Rgb{0, 0, 0} : Rgb{255, 255, 255};
+}
+
+CaptionPainter::CaptionPainter(const Font& font, CaptionEdge edge)
+    : chosen_font_(font),
+      edge_(edge),
+      chosen_qfont_(ToQFont(font)),
+      font_(chosen_qfont_),
+      metrics_(font_) {}
+
+void CaptionPainter::Prepare(const std::string& text, const CaptionStyle& style) {
+  if (prepared_ && text == text_ && style == style_) return;
+  if (!prepared_ || style.italic != style_.italic || style.bold != style_.bold ||
+      style.underline != style_.underline || style.strikeout != style_.strikeout) {
+    font_ = chosen_qfont_;
+    if (style.italic) font_.setItalic(true);
+    if (style.bold) font_.setBold(true);
+    if (style.underline) font_.setUnderline(true);
+    if (style.strikeout) font_.setStrikeOut(true);
+    metrics_ = QFontMetrics(font_);
+  }
   prepared_ = true;
   text_ = text;
+  style_ = style;
   qtext_ = QString::fromStdString(text);
   extent_ = {metrics_.horizontalAdvance(qtext_), metrics_.height()};
   // The glyphs may reach past the advance box (overhangs, slanted letters): take the
@@ -25,33 +91,93 @@ void CaptionPainter::Prepare(const std::string& text) {
                .adjusted(-margin, -margin, margin, margin);
 }
 
-TextSize CaptionPainter::TextExtent(const std::string& text) {
-  Prepare(text);
+TextSize CaptionPainter::TextExtent(const std::string& text, const CaptionStyle& style) {
+  Prepare(text, style);
   return extent_;
 }
 
-void CaptionPainter::Draw(FrameBuffer& frame, std::int64_t x, std::int64_t y,
-                          const std::string& text) {
-  if (text.empty() || frame.empty()) return;
-  Prepare(text);
-  const std::int64_t left = x + reach_.left();
-  const std::int64_t top = y + reach_.top();
-  const std::int64_t right = left + reach_.width();
-  const std::int64_t bottom = top + reach_.height();
-  if (right <= 0 || bottom <= 0 || left >= frame.width() || top >= frame.height()) return;
+DrawnCaption CaptionPainter::Render(int width, int height, std::int64_t x, std::int64_t y,
+                                    const std::string& text, const CaptionStyle& style) {
+  DrawnCaption drawn;
+  drawn.text = text;
+  drawn.style = style;
+  drawn.x = x;
+  drawn.y = y;
+  drawn.frame_width = width;
+  drawn.frame_height = height;
+  drawn.colour = style.colour ? Rgb{style.colour->red, style.colour->green, style.colour->blue}
+                              : chosen_font_.colour;
+  drawn.edge_colour = edge_.outline_colour.value_or(ContrastingColour(drawn.colour));
+  if (text.empty() || width <= 0 || height <= 0) return drawn;
+  Prepare(text, style);
+  // The outline and shadow reach past the glyphs, and glyphs just outside the frame throw
+  // theirs into it.
+  const int spread = std::max(edge_.outline, 0) + std::max(edge_.shadow, 0);
+  const std::int64_t left = x + reach_.left() - spread;
+  const std::int64_t top = y + reach_.top() - spread;
+  const std::int64_t right = x + reach_.left() + reach_.width() + spread;
+  const std::int64_t bottom = y + reach_.top() + reach_.height() + spread;
+  if (right <= 0 || bottom <= 0 || left >= width || top >= height) return drawn;
   // From here x and y lie within the text's reach of the frame, so they fit an int.
-
-  if (picture_.constBits() != frame.row(0) || picture_.width() != frame.width() ||
-      picture_.height() != frame.height()) {
-    picture_ = QImage(frame.row(0), frame.width(), frame.height(),
-                      static_cast<qsizetype>(frame.stride()), QImage::Format_BGR888);
+  drawn.area =
+      QRect(QPoint(static_cast<int>(std::max<std::int64_t>(left, -2 * spread)),
+                   static_cast<int>(std::max<std::int64_t>(top, -2 * spread))),
+            QPoint(static_cast<int>(std::min<std::int64_t>(right, width + 2 * spread) - 1),
+                   static_cast<int>(std::min<std::int64_t>(bottom, height + 2 * spread) - 1)));
+  QImage mask(drawn.area.size(), QImage::Format_ARGB32_Premultiplied);
+  mask.fill(Qt::transparent);
+  {
+    QPainter painter(&mask);
+    painter.setRenderHint(QPainter::TextAntialiasing, false);
+    painter.setFont(font_);
+    painter.setPen(QColor(255, 255, 255));
+    painter.drawText(static_cast<int>(x) - drawn.area.left(),
+                     static_cast<int>(y) - drawn.area.top() + metrics_.ascent(), qtext_);
   }
-  QPainter painter(&picture_);
-  painter.setRenderHint(QPainter::TextAntialiasing, false);
-  painter.setFont(font_);
-  painter.setPen(
-      QColor(chosen_font_.colour.red, chosen_font_.colour.green, chosen_font_.colour.blue));
-  painter.drawText(static_cast<int>(x), static_cast<int>(y) + metrics_.ascent(), qtext_);
+  const int w = drawn.area.width(), h = drawn.area.height();
+  drawn.kinds.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h),
+                     DrawnCaption::kUntouched);
+  for (int row = 0; row < h; ++row) {
+    const auto* line = reinterpret_cast<const QRgb*>(mask.constScanLine(row));
+    for (int column = 0; column < w; ++column) {
+      if (qAlpha(line[column]) != 0) {
+        drawn.kinds[static_cast<std::size_t>(row) * static_cast<std::size_t>(w) +
+                    static_cast<std::size_t>(column)] = DrawnCaption::kText;
+      }
+    }
+  }
+  if (spread > 0) MarkEdges(drawn.kinds, w, h, edge_);
+  return drawn;
+}
+
+void CaptionPainter::Draw(FrameBuffer& frame, std::int64_t x, std::int64_t y,
+                          const std::string& text, const CaptionStyle& style) {
+  if (text.empty() || frame.empty()) return;
+  if (last_.text != text || !(last_.style == style) || last_.x != x || last_.y != y ||
+      last_.frame_width != frame.width() || last_.frame_height != frame.height()) {
+    last_ = Render(frame.width(), frame.height(), x, y, text, style);
+  }
+  Stamp(frame, last_);
+}
+
+void Stamp(FrameBuffer& frame, const DrawnCaption& caption) {
+  if (caption.kinds.empty()) return;
+  const QRect& area = caption.area;
+  const QRect shown = area.intersected(QRect(0, 0, frame.width(), frame.height()));
+  for (int y = shown.top(); y <= shown.bottom(); ++y) {
+    const std::uint8_t* kind =
+        caption.kinds.data() +
+        static_cast<std::size_t>(y - area.top()) * static_cast<std::size_t>(area.width()) +
+        static_cast<std::size_t>(shown.left() - area.left());
+    std::uint8_t* pixel = frame.pixel(shown.left(), y);
+    for (int x = shown.left(); x <= shown.right(); ++x, ++kind, pixel += 3) {
+      if (*kind == DrawnCaption::kUntouched) continue;
+      const Rgb& colour = *kind == DrawnCaption::kText ? caption.colour : caption.edge_colour;
+      pixel[0] = colour.blue;
+      pixel[1] = colour.green;
+      pixel[2] = colour.red;
+    }
+  }
 }
 
 }  // namespace aviedit::captions

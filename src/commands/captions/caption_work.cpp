@@ -1,6 +1,9 @@
 #include "commands/captions/caption_work.h"
 
+#include <algorithm>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "commands/captions/caption_render.h"
 #include "commands/captions/subtitle_file.h"
@@ -36,6 +39,18 @@ std::int32_t OutputFrames(std::int64_t seconds, const AviReader& video) {
                 " frames): " + video.path());
   }
   return static_cast<std::int32_t>(asked);
+}
+
+void CheckEdge(const CaptionEdge& edge) {
+  constexpr int kWidest = 100;
+  if (edge.outline < 0 || edge.outline > kWidest) {
+    throw Error("The outline must be from 0 to " + std::to_string(kWidest) +
+                " pixels: " + std::to_string(edge.outline));
+  }
+  if (edge.shadow < 0 || edge.shadow > kWidest) {
+    throw Error("The shadow must be from 0 to " + std::to_string(kWidest) +
+                " pixels: " + std::to_string(edge.shadow));
+  }
 }
 
 void CheckFont(const Font& font) {
@@ -82,6 +97,79 @@ void WriteCaptionedFrames(CaptionedVideo& captioned, const std::string& output, 
   reporter.Done("Kesz!");
 }
 
+// Names the lines of the file holding characters that could not be read, the first ten.
+void ReportReplacedLines(const SubtitleFile& file, const std::string& path, Reporter& reporter) {
+  const std::vector<std::int64_t>& lines = file.replaced_lines();
+  if (lines.empty()) return;
+  constexpr std::size_t kNamed = 10;
+  std::string named;
+  for (std::size_t k = 0; k < lines.size() && k < kNamed; ++k) {
+    named += (k == 0 ? "" : ", ") + std::to_string(lines[k]);
+  }
+  if (lines.size() > kNamed) named += " and " + std::to_string(lines.size() - kNamed) + " more";
+  reporter.Message("Characters that cannot be read as " + file.encoding() +
+                   " are drawn as U+FFFD on line" + (lines.size() == 1 ? " " : "s ") + named +
+                   " of the subtitle file: " + path);
+}
+
+// The rate the video was made for, 25 frames a second when its header does not say.
+FrameRate VideoRate(const AviReader& video) {
+  const AviStreamHeader& stream = video.stream_header();
+  if (stream.dwRate == 0 || stream.dwScale == 0) return {};
+  return {stream.dwRate, stream.dwScale};
+}
+
+std::string RateText(FrameRate rate) {
+  return std::to_string(rate.numerator) +
+         (rate.denominator == 1 ? "" : "/" + std::to_string(rate.denominator));
+}
+
+// The part of a caption line that is laid out in a frame `width` wide: all of it up to
+// 4 x width + 256 characters (code points), more than any frame shows of a line centred on
+// it; a longer line keeps that many from its middle, so that its middle stays in the middle.
+std::string_view LaidOutPart(std::string_view text, int width) {
+  const std::size_t keep = 4 * static_cast<std::size_t>(std::max(width, 0)) + 256;
+  if (text.size() <= keep) return text;  // never more characters than bytes
+  const auto starts_character = [&](std::size_t i) {
+    return (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+  };
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (starts_character(i)) ++characters;
+  }
+  if (characters <= keep) return text;
+  // The byte where character `n` starts, or the end.
+  const auto character_start = [&](std::size_t n) {
+    std::size_t seen = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (starts_character(i) && seen++ == n) return i;
+    }
+    return text.size();
+  };
+  const std::size_t first = (characters - keep) / 2;
+  const std::size_t begin = character_start(first);
+  const std::size_t end = character_start(first + keep);
+  return text.substr(begin, end - begin);
+}
+
+// Draws the lines of a caption once for frames of width x height, each centred on the
+// frame's middle column: the last where a caption of one line stands, each other line with
+// its bottom edge on the top edge of the line below it.
+std::vector<DrawnCaption> RenderCaptionLines(CaptionPainter& painter, int width, int height,
+                                             const std::vector<CaptionLine>& lines) {
+  std::vector<DrawnCaption> drawn;
+  std::int64_t bottom = 0;
+  for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+    const std::string text(LaidOutPart(line->text, width));
+    const TextSize extent = painter.TextExtent(text, line->style);
+    CaptionPlace place = SubtitlePlace(width, height, extent);
+    if (line != lines.rbegin()) place.y = bottom - extent.height;
+    drawn.push_back(painter.Render(width, height, place.x, place.y, text, line->style));
+    bottom = place.y;
+  }
+  return drawn;
+}
+
 }  // namespace
 
 CaptionPlace SubtitlePlace(int width, int height, TextSize extent) {
@@ -90,22 +178,24 @@ CaptionPlace SubtitlePlace(int width, int height, TextSize extent) {
 }
 
 CaptionInputs OpenCaptionInputs(CaptionParams params) {
+  CheckEdge(params.edge);
   CaptionedVideo video = OpenCaptionedVideo(params.video, params.font, params.expected_header,
                                             params.seconds, params.output);
   return {std::move(params), std::move(video)};
 }
 
 SubtitleInputs OpenSubtitleInputs(SubtitleParams params) {
+  CheckEdge(params.edge);
   CaptionedVideo video = OpenCaptionedVideo(params.video, params.font, params.expected_header,
                                             params.seconds, params.output);
   RefuseOutputOverInput(params.output, params.subtitles);
-  SubtitleFile subtitles = SubtitleFile::Read(params.subtitles);
+  SubtitleFile subtitles = SubtitleFile::Read(params.subtitles, params.encoding);
   return {std::move(params), std::move(video), std::move(subtitles)};
 }
 
 void BurnCaption(CaptionInputs inputs, Reporter& reporter) {
   const CaptionParams& params = inputs.params;
-  CaptionPainter painter(params.font);
+  CaptionPainter painter(params.font, params.edge);
   const std::int64_t row = params.y - kFrameTop;
   WriteCaptionedFrames(
       inputs.video, params.output, reporter,
@@ -114,15 +204,28 @@ void BurnCaption(CaptionInputs inputs, Reporter& reporter) {
 
 void BurnSubtitles(SubtitleInputs inputs, Reporter& reporter) {
   const SubtitleParams& params = inputs.params;
-  CaptionPainter painter(params.font);
+  ReportReplacedLines(inputs.subtitles, params.subtitles, reporter);
+  const FrameRate rate = VideoRate(inputs.video.video);
+  if (inputs.subtitles.ScaleTo(rate)) {
+    reporter.Message("The subtitle file is timed for " + inputs.subtitles.header_text() +
+                     " frames a second: its frames are moved to the video's " + RateText(rate) +
+                     ": " + params.subtitles);
+  }
+  CaptionPainter painter(params.font, params.edge);
   const int width = inputs.video.video.width();
   const int height = inputs.video.video.height();
+  // The caption of the line shown last, drawn once for every frame the line covers.
+  const SubtitleLine* shown = nullptr;
+  std::vector<DrawnCaption> drawn;
   WriteCaptionedFrames(
       inputs.video, params.output, reporter, [&](std::int32_t i, FrameBuffer& frame) {
-        const std::string& text = inputs.subtitles.SubtitleForFrame(i);
-        if (text.empty()) return;
-        const CaptionPlace place = SubtitlePlace(width, height, painter.TextExtent(text));
-        painter.Draw(frame, place.x, place.y, text);
+        const SubtitleLine* line = inputs.subtitles.LineForFrame(i);
+        if (line == nullptr || line->text.empty()) return;
+        if (line != shown) {
+          drawn = RenderCaptionLines(painter, width, height, inputs.subtitles.CaptionLines(*line));
+          shown = line;
+        }
+        for (const DrawnCaption& caption : drawn) Stamp(frame, caption);
       });
 }
 

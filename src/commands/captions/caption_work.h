@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "commands/captions/caption_render.h"
 #include "commands/captions/subtitle_file.h"
 #include "commands/core/reporter.h"
 #include "drawing/drawing_surface.h"
@@ -23,6 +24,7 @@ struct CaptionParams {
   std::int64_t y = 0;
   std::int64_t seconds = 5;  // the output holds seconds x 25 frames
   Font font;
+  CaptionEdge edge;  // none: the text's pixels alone
   // The opened video's header, when the window has one: a file that no longer holds that
   // picture format is refused.
   std::optional<BitmapHeader> expected_header;
@@ -33,9 +35,13 @@ struct CaptionParams {
 struct SubtitleParams {
   std::string video;
   std::string subtitles;
+  // The encoding of a subtitle file without a byte-order mark (an iconv name); empty reads
+  // UTF-8, or Windows-1250 when the file is not valid UTF-8.
+  std::string encoding;
   std::string output;
   std::int64_t seconds = 5;
   Font font;
+  CaptionEdge edge;
   std::optional<BitmapHeader> expected_header;
 };
 
@@ -59,13 +65,15 @@ struct SubtitleInputs {
 };
 
 // Open and check what a caption command reads. Refused before any output exists: a font
-// size below 1 or above 1000 points, a video that is not 24-bit, a length below 0 or beyond
-// the video's frames, an output over an input, a subtitle file that cannot be read.
+// size below 1 or above 1000 points, an outline or shadow below 0 or above 100 pixels, a video that
+// is not 24-bit, a length below 0 or beyond the video's frames, an output over an input, a subtitle
+// file that cannot be read.
 [[nodiscard]] CaptionInputs OpenCaptionInputs(CaptionParams params);
 [[nodiscard]] SubtitleInputs OpenSubtitleInputs(SubtitleParams params);
 
 // Write frames 0 .. seconds x 25 - 1 of the video with their captions to the output and
-// end with "Kesz!".
+// end with "Kesz!". Subtitle lines holding characters that could not be read are named in
+// a message first.
 void BurnCaption(CaptionInputs inputs, Reporter& reporter);
 void BurnSubtitles(SubtitleInputs inputs, Reporter& reporter);
 

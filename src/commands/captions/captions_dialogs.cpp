@@ -1,5 +1,6 @@
 #include "commands/captions/captions_dialogs.h"
 
+#include "commands/captions/caption_edge_question.h"
 #include "commands/captions/caption_work.h"
 #include "commands/core/dialog_inputs.h"
 #include "commands/core/number_parsing.h"
@@ -10,6 +11,7 @@ std::optional<Work> Egyfeliatfelillesztse1Click(WindowServices& services, AppSta
   if (!VideoIsOpen(services, state)) return std::nullopt;
   CaptionParams params;
   params.font = services.RunFontDialog();
+  params.edge = AskCaptionEdge(services);
   params.text = services.InputBox("Szoveg bekeres", "Szoveg bekeres", "");
   params.x = ParseInteger(services.InputBox("x bekerese", "x bekerese", ""));
   params.y = ParseInteger(services.InputBox("y bekerese", "y bekerese", ""));
@@ -30,6 +32,7 @@ std::optional<Work> Subfilealillesztse1Click(WindowServices& services, AppState&
   SubtitleParams params;
   params.subtitles = *subtitles;
   params.font = services.RunFontDialog();
+  params.edge = AskCaptionEdge(services);
   params.video = state.InputFileName;
   params.expected_header = state.CurrentHeader;
   params.output = services.EditText(EditField::kEdit5);

@@ -182,3 +182,89 @@ TEST(CaptionPainter, TextIsCutAtTheFrameEdges) {
 
 }  // namespace
 }  // namespace aviedit::captions
+
+namespace aviedit::captions {
+namespace {
+
+bool IsColour(const FrameBuffer& frame, int x, int y, Rgb c) {
+  const std::uint8_t* p = frame.pixel(x, y);
+  return p[0] == c.blue && p[1] == c.green && p[2] == c.red;
+}
+
+// Every pixel within the outline of a text pixel that is not text takes the outline colour,
+// and with a shadow every pixel the text or outline casts it on; nothing else moves.
+TEST(CaptionEdges, OutlineAndShadowFollowTheirRule) {
+  const Rgb yellow{255, 255, 0};
+  const Rgb blue{0, 0, 255};
+  const Font font = MakeFont("DejaVu Sans", 12, yellow, true);
+  const FrameBuffer ground = FlatFrame(90, 40, 0, 255, 255);  // yellow too: text alone vanishes
+  FrameBuffer plain = FlatFrame(90, 40, 10, 20, 30);
+  CaptionPainter(font).Draw(plain, 8, 6, "Kedd yg|");
+  struct Case {
+    CaptionEdge edge;
+    Rgb outline;
+  };
+  for (const Case& c : {Case{{1, std::nullopt, 0}, Rgb{0, 0, 0}}, Case{{3, blue, 0}, blue},
+                        Case{{2, std::nullopt, 2}, Rgb{0, 0, 0}}, Case{{0, blue, 1}, blue}}) {
+    SCOPED_TRACE(::testing::Message() << c.edge.outline << " " << c.edge.shadow);
+    FrameBuffer edged = ground;
+    CaptionPainter(font, c.edge).Draw(edged, 8, 6, "Kedd yg|");
+    const auto text = [&](int x, int y) {
+      return x >= 0 && y >= 0 && x < 90 && y < 40 && IsColour(plain, x, y, yellow);
+    };
+    const int r = c.edge.outline;
+    const auto outlined = [&](int x, int y) {
+      for (int dy = -r; dy <= r; ++dy) {
+        for (int dx = -r; dx <= r; ++dx) {
+          if (dx * dx + dy * dy <= r * r && text(x + dx, y + dy)) return true;
+        }
+      }
+      return false;
+    };
+    int edge_pixels = 0;
+    for (int y = 0; y < 40; ++y) {
+      for (int x = 0; x < 90; ++x) {
+        const int s = c.edge.shadow;
+        const bool edge = !text(x, y) && (outlined(x, y) || (s > 0 && outlined(x - s, y - s)));
+        if (text(x, y)) {
+          ASSERT_TRUE(IsColour(edged, x, y, yellow)) << x << "," << y;
+        } else if (edge) {
+          ASSERT_TRUE(IsColour(edged, x, y, c.outline)) << x << "," << y;
+          ++edge_pixels;
+        } else {
+          ASSERT_TRUE(std::equal(ground.pixel(x, y), ground.pixel(x, y) + 3, edged.pixel(x, y)))
+              << x << "," << y;
+        }
+      }
+    }
+    EXPECT_GT(edge_pixels, 20);
+  }
+}
+
+// Glyphs just outside the frame still cast their outline into it: a cut caption is the
+// frame's part of the caption drawn on a wider frame.
+TEST(CaptionEdges, GlyphsOutsideTheFrameOutlineIntoIt) {
+  const Font font = MakeFont("DejaVu Sans", 12, Rgb{250, 250, 250});
+  const CaptionEdge edge{3, std::nullopt, 2};
+  FrameBuffer wide = FlatFrame(100, 40, 40, 80, 120);
+  CaptionPainter(font, edge).Draw(wide, 3, 4, "Wide text");
+  for (const int cut : {5, 6, 8, 11}) {
+    FrameBuffer narrow = FlatFrame(100 - cut, 40, 40, 80, 120);
+    CaptionPainter(font, edge).Draw(narrow, 3 - cut, 4, "Wide text");
+    for (int y = 0; y < 40; ++y) {
+      ASSERT_TRUE(std::equal(narrow.row(y), narrow.row(y) + 3 * (100 - cut), wide.row(y) + 3 * cut))
+          << "cut " << cut << " row " << y;
+    }
+  }
+}
+
+TEST(CaptionEdges, TheOutlineContrastsWithTheText) {
+  EXPECT_EQ(ContrastingColour({255, 255, 0}), (Rgb{0, 0, 0}));
+  EXPECT_EQ(ContrastingColour({255, 255, 255}), (Rgb{0, 0, 0}));
+  EXPECT_EQ(ContrastingColour({0, 0, 255}), (Rgb{255, 255, 255}));
+  EXPECT_EQ(ContrastingColour({128, 128, 128}), (Rgb{0, 0, 0}));  // luma 128
+  EXPECT_EQ(ContrastingColour({127, 128, 128}), (Rgb{255, 255, 255}));
+}
+
+}  // namespace
+}  // namespace aviedit::captions

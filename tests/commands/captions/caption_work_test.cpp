@@ -127,6 +127,182 @@ TEST(BurnSubtitles, CaptionsTheFramesEachLineCovers) {
   EXPECT_EQ(DecodeWithFfmpeg(params.output, w, h), frames);
 }
 
+// "|" stacks lines upward from where a one-line caption stands, each centred; tags style
+// their line; the header line is no caption, and a header of another rate moves the frames.
+TEST(BurnSubtitles, LinesTagsAndTheFrameRateHeader) {
+  TempDir dir;
+  const int w = 96, h = 64;
+  WritePatternVideo(dir / "in.avi", w, h, 30);
+  WriteAll(dir / "film.sub",
+           Bytes("{1}{1}25.000\r\n{0}{4}Tuesday|Kedd\r\n{5}{9}{y:i}{c:$0000FF}Red|{y:b}Bold"));
+  WriteAll(dir / "ntsc.sub", Bytes("{1}{1}29.970\r\n{20}{59}Late"));
+  SubtitleParams params;
+  params.video = dir / "in.avi";
+  params.subtitles = dir / "film.sub";
+  params.output = dir / "out.avi";
+  params.seconds = 1;
+  RecordingReporter reporter;
+  BurnSubtitles(OpenSubtitleInputs(params), reporter);
+  EXPECT_EQ(reporter.messages(), "Kesz!");
+  const std::vector<FrameBuffer> frames = ReadAllFrames(params.output);
+
+  // Each line in turn, bottom first: its bottom edge on the top edge of the line below.
+  const auto stacked = [&](FrameBuffer frame,
+                           const std::vector<std::pair<Font, std::string>>& lines) {
+    int bottom = h + 60;  // surface row below the lowest line
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+      const TextSize extent = SurfaceExtent(line->first, line->second);
+      frame = PlainCaption(frame, line->first, w / 2 - extent.width / 2, bottom - extent.height,
+                           line->second);
+      bottom -= extent.height;
+    }
+    return frame;
+  };
+  Font italic_red = params.font;
+  italic_red.italic = true;
+  italic_red.colour = {255, 0, 0};
+  Font bold = params.font;
+  bold.bold = true;
+  for (int i = 0; i < 10; ++i) {
+    const FrameBuffer expected =
+        i < 5 ? stacked(PatternFrame(w, h, i), {{params.font, "Tuesday"}, {params.font, "Kedd"}})
+              : stacked(PatternFrame(w, h, i), {{italic_red, "Red"}, {bold, "Bold"}});
+    EXPECT_EQ(frames[static_cast<std::size_t>(i)], expected) << "frame " << i;
+  }
+  EXPECT_FALSE(frames[5] ==
+               stacked(PatternFrame(w, h, 5), {{params.font, "Red"}, {params.font, "Bold"}}));
+  EXPECT_EQ(frames[10], PatternFrame(w, h, 10));
+
+  params.subtitles = dir / "ntsc.sub";
+  params.output = dir / "ntsc.avi";
+  RecordingReporter moved;
+  BurnSubtitles(OpenSubtitleInputs(params), moved);
+  EXPECT_EQ(moved.messages(),
+            "The subtitle file is timed for 29.970 frames a second: its frames are moved to the "
+            "video's 25: " +
+                params.subtitles + "\nKesz!");
+  const std::vector<FrameBuffer> ntsc = ReadAllFrames(params.output);
+  // 20 / 29.97 s lies after frame 16's 0.64 s, at frame 17's 0.68 s.
+  EXPECT_EQ(ntsc[16], PatternFrame(w, h, 16));
+  EXPECT_FALSE(ntsc[17] == PatternFrame(w, h, 17));
+}
+
+// An SRT file, found by its content whatever its name, burns what the MicroDVD file of the
+// same frames and lines burns.
+TEST(BurnSubtitles, SrtBurnsLikeMicroDvd) {
+  TempDir dir;
+  WritePatternVideo(dir / "in.avi", 80, 48, 30);
+  const std::string srt =
+      "1\r\n00:00:00,040 --> 00:00:00,200\r\n<i>Tuesday</i>\r\nKedd\r\n\r\n"
+      "2\r\n00:00:00,600 --> 00:00:00,680\r\nLast\r\n";
+  std::string utf16 = "\xFF\xFE";
+  for (const char c : srt) utf16 += std::string{c, '\0'};
+  WriteAll(dir / "film.sub", Bytes(utf16));
+  WriteAll(dir / "same.sub", Bytes("{1}{4}{y:i}Tuesday|Kedd\r\n{15}{16}Last"));
+  std::vector<std::vector<FrameBuffer>> burnt;
+  for (const char* name : {"film.sub", "same.sub"}) {
+    SubtitleParams params;
+    params.video = dir / "in.avi";
+    params.subtitles = dir / name;
+    params.output = dir / (std::string(name) + ".avi");
+    params.seconds = 1;
+    RecordingReporter reporter;
+    BurnSubtitles(OpenSubtitleInputs(params), reporter);
+    EXPECT_EQ(reporter.messages(), "Kesz!");
+    burnt.push_back(ReadAllFrames(params.output));
+  }
+  EXPECT_EQ(burnt[0], burnt[1]);
+  EXPECT_EQ(burnt[0][0], PatternFrame(80, 48, 0));
+  EXPECT_FALSE(burnt[0][1] == PatternFrame(80, 48, 1));
+  EXPECT_EQ(burnt[0][5], PatternFrame(80, 48, 5));
+  EXPECT_EQ(burnt[0][17], PatternFrame(80, 48, 17));
+}
+
+// A line longer than 4 x width + 256 characters is laid out from its middle that many; a
+// file over 64 MiB is refused before it is read.
+TEST(BurnSubtitles, OnlyWhatCanShowIsLaidOut) {
+  TempDir dir;
+  WritePatternVideo(dir / "in.avi", 16, 24, 30);
+  const std::string middle = std::string(157, 'a') + "\xC5\x91" + std::string(162, 'b');  // 320
+  // 45 characters, then the middle 320, then 46, "ő" counted as one.
+  const std::string line = std::string(44, 'x') + "\xC5\x91" + middle + std::string(46, 'y');
+  WriteAll(dir / "long.sub", Bytes("{0}{9}" + line));
+  WriteAll(dir / "middle.sub", Bytes("{0}{9}" + middle));
+  WriteAll(dir / "short.sub", Bytes("{0}{9}" + line.substr(0, 321)));
+  std::vector<std::vector<FrameBuffer>> burnt;
+  for (const char* name : {"long.sub", "middle.sub", "short.sub"}) {
+    SubtitleParams params;
+    params.video = dir / "in.avi";
+    params.subtitles = dir / name;
+    params.output = dir / (std::string(name) + ".avi");
+    params.seconds = 1;
+    RecordingReporter reporter;
+    BurnSubtitles(OpenSubtitleInputs(params), reporter);
+    burnt.push_back(ReadAllFrames(params.output));
+  }
+  EXPECT_EQ(burnt[0], burnt[1]);
+  EXPECT_FALSE(burnt[2] == burnt[1]);  // 320 characters are laid out whole
+  EXPECT_FALSE(burnt[0][0] == PatternFrame(16, 24, 0));
+
+  WriteAll(dir / "big.sub", Bytes("{0}{9}A"));
+  std::filesystem::resize_file(dir / "big.sub", (std::uintmax_t{64} << 20) + 1);
+  SubtitleParams params;
+  params.video = dir / "in.avi";
+  params.subtitles = dir / "big.sub";
+  params.output = dir / "big.avi";
+  params.seconds = 1;
+  EXPECT_THAT([&] { static_cast<void>(OpenSubtitleInputs(params)); },
+              ::testing::ThrowsMessage<Error>(::testing::StrEq(
+                  "The subtitle file is larger than 64 MiB: " + params.subtitles)));
+  std::filesystem::resize_file(dir / "big.sub", std::uintmax_t{64} << 20);
+  EXPECT_THAT([&] { static_cast<void>(OpenSubtitleInputs(params)); },
+              ::testing::ThrowsMessage<Error>(::testing::HasSubstr("not text")));
+}
+
+// The same letters in UTF-8, UTF-8 or UTF-16 behind a mark and Windows-1250 burn the same
+// frames; a character that cannot be read is drawn as U+FFFD and its line is named.
+TEST(BurnSubtitles, EveryEncodingBurnsTheSameFrames) {
+  TempDir dir;
+  WritePatternVideo(dir / "in.avi", 64, 32, 30);
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"utf8.sub", "{0}{9}\xC5\x91 \xC3\xA1"},
+      {"mark.sub", "\xEF\xBB\xBF{0}{9}\xC5\x91 \xC3\xA1"},
+      {"utf16.sub", std::string("\xFF\xFE{\0"
+                                "0\0}\0{\0"
+                                "9\0}\0\x51\x01 \0\xE1\0",
+                                20)},
+      {"cp1250.sub", "{0}{9}\xF5 \xE1"},
+  };
+  std::vector<std::vector<FrameBuffer>> burnt;
+  for (const auto& [name, bytes] : files) {
+    WriteAll(dir / name, Bytes(bytes));
+    SubtitleParams params;
+    params.video = dir / "in.avi";
+    params.subtitles = dir / name;
+    params.output = dir / ("out-" + name + ".avi");
+    params.seconds = 1;
+    RecordingReporter reporter;
+    BurnSubtitles(OpenSubtitleInputs(params), reporter);
+    EXPECT_EQ(reporter.messages(), "Kesz!") << name;
+    burnt.push_back(ReadAllFrames(params.output));
+  }
+  ASSERT_FALSE(burnt[0][0] == PatternFrame(64, 32, 0));
+  for (std::size_t k = 1; k < burnt.size(); ++k) EXPECT_EQ(burnt[k], burnt[0]) << files[k].first;
+
+  WriteAll(dir / "bad.sub", Bytes("{0}{9}\x81\r\n\r\n{10}{19}ok\x98"));
+  SubtitleParams params;
+  params.video = dir / "in.avi";
+  params.subtitles = dir / "bad.sub";
+  params.output = dir / "bad.avi";
+  params.seconds = 1;
+  RecordingReporter reporter;
+  BurnSubtitles(OpenSubtitleInputs(params), reporter);
+  EXPECT_EQ(reporter.messages(),
+            "Characters that cannot be read as Windows-1250 are drawn as U+FFFD on lines 1, 3 of "
+            "the subtitle file: " +
+                params.subtitles + "\nKesz!");
+}
+
 // Every refusal comes before any output exists: a file already under the output's name
 // stays as it was, nothing else appears, and there is no "Kesz!".
 TEST(CaptionWork, RefusalsLeaveNoOutput) {

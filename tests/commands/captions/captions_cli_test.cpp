@@ -114,6 +114,45 @@ TEST_F(CaptionCli, SubtitlesMatchTheWork) {
   EXPECT_EQ(FfprobeComplaints(dir_ / "cli.avi"), "");
 }
 
+// --encoding reads a file without a mark in the code page it names.
+TEST_F(CaptionCli, EncodingNamesTheCodePage) {
+  WriteAll(dir_ / "utf8.sub", {'{', '0', '}', '{', '9', '}', 0xD0, 0x96, 0xD0, 0xB8});
+  WriteAll(dir_ / "cp1251.sub", {'{', '0', '}', '{', '9', '}', 0xC6, 0xE8});
+  ASSERT_EQ(
+      Cli({"subtitles", Path("in.avi"), Path("utf8.sub"), "--seconds", "1", "-o", Path("utf8.avi")},
+          dir_)
+          .status,
+      0);
+  const CliRun run = Cli({"subtitles", Path("in.avi"), Path("cp1251.sub"), "--encoding", "CP1251",
+                          "--seconds", "1", "-o", Path("cp1251.avi")},
+                         dir_);
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(ReadAllFrames(dir_ / "cp1251.avi"), ReadAllFrames(dir_ / "utf8.avi"));
+  EXPECT_FALSE(ReadAllFrames(dir_ / "utf8.avi")[0] == PatternFrame(64, 32, 0));
+}
+
+TEST_F(CaptionCli, OutlineAndShadowMatchTheWork) {
+  const CliRun run =
+      Cli({"subtitles", Path("in.avi"), Path("film.sub"), "--seconds", "1", "--color", "ffff00",
+           "--outline", "2", "--outline-color", "0000ff", "--shadow", "-o", Path("cli.avi")},
+          dir_);
+  ASSERT_EQ(run.status, 0) << run.output;
+  SubtitleParams params;
+  params.video = dir_ / "in.avi";
+  params.subtitles = dir_ / "film.sub";
+  params.output = dir_ / "work.avi";
+  params.seconds = 1;
+  params.font.colour = {255, 255, 0};
+  params.edge = {2, Rgb{0, 0, 255}, 2};
+  RecordingReporter reporter;
+  BurnSubtitles(OpenSubtitleInputs(params), reporter);
+  EXPECT_EQ(ReadAllFrames(dir_ / "cli.avi"), ReadAllFrames(dir_ / "work.avi"));
+  params.edge = {};
+  params.output = dir_ / "plain.avi";
+  BurnSubtitles(OpenSubtitleInputs(params), reporter);
+  EXPECT_FALSE(ReadAllFrames(dir_ / "cli.avi") == ReadAllFrames(dir_ / "plain.avi"));
+}
+
 // Refusals exit 1 with the message and write nothing; values that are not what the option
 // takes are usage errors, exit 2.
 TEST_F(CaptionCli, RefusalsAndUsageErrors) {
@@ -130,7 +169,16 @@ TEST_F(CaptionCli, RefusalsAndUsageErrors) {
        1,
        "runs past the end"},
       {{"caption", "IN", "--text", "x", "--x", "1", "--y", "1", "--size", "0"}, 1, "font size"},
+      {{"caption", "IN", "--text", "x", "--x", "1", "--y", "1", "--outline", "101"},
+       1,
+       "The outline must be from 0 to 100 pixels: 101"},
+      {{"subtitles", "IN", "SUB", "--outline", "-1"}, 1, "The outline must be"},
+      {{"subtitles", "IN", "SUB", "--outline-color", "blue"}, 2, "colour"},
       {{"subtitles", "IN", "MISSING", "--seconds", "1"}, 1, "File not found"},
+      {{"subtitles", "IN", "IN", "--seconds", "1"}, 1, "The subtitle file is not text"},
+      {{"subtitles", "IN", "SUB", "--encoding", "NO-SUCH", "--seconds", "1"},
+       1,
+       "The encoding is not known: NO-SUCH"},
       {{"caption", "IN", "--text", "x", "--x", "1", "--y", "1", "--color", "12345"}, 2, "colour"},
       {{"caption", "IN", "--text", "x", "--x", "1", "--y", "1", "--color", "#12345G"}, 2, "colour"},
       {{"caption", "IN", "--text", "x", "--x", "one", "--y", "1"}, 2, ""},
@@ -142,6 +190,7 @@ TEST_F(CaptionCli, RefusalsAndUsageErrors) {
     for (std::string& word : c.arguments) {
       if (word == "MISSING") word = Path("missing.sub");
       if (word == "IN") word = Path("in.avi");
+      if (word == "SUB") word = Path("film.sub");
       line += word + " ";
     }
     c.arguments.insert(c.arguments.end(), {"-o", Path("out.avi")});

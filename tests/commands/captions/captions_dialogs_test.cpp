@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "caption_support.h"
+#include "commands/captions/caption_edge_question.h"
+#include "commands/captions/caption_work.h"
 #include "formats/errors.h"
 #include "support/fixtures.h"
 #include "support/scripted_services.h"
@@ -20,7 +22,7 @@ std::vector<std::string> Titles(const ScriptedServices& services) {
   std::vector<std::string> titles;
   for (const auto& box : services.input_boxes) {
     EXPECT_EQ(box.prompt, box.title);
-    EXPECT_EQ(box.default_text, "");
+    EXPECT_EQ(box.default_text, box.title == "Korvonal bekerese" ? "0" : "");
     titles.push_back(box.title);
   }
   return titles;
@@ -58,14 +60,14 @@ TEST_F(CaptionDialogs, NoVideoOpenAsksNothing) {
   EXPECT_EQ(services_.font_answers.size(), 1u);  // the font dialog was not shown
 }
 
-// The font, then the text, x and y (surface positions: y 90 is frame row 10); the output
-// is named by Edit5 and is 25 x Edit3 frames long.
+// The font, the outline (its default: none), then the text, x and y (surface positions:
+// y 90 is frame row 10); the output is named by Edit5 and is 25 x Edit3 frames long.
 TEST_F(CaptionDialogs, CaptionAsksFontTextXYThenWritesEdit5) {
-  services_.input_answers = {"Felirat", "10", "90"};
+  services_.input_answers = {"0", "Felirat", "10", "90"};
   std::optional<Work> work = Egyfeliatfelillesztse1Click(services_, state_);
   ASSERT_TRUE(work);
-  EXPECT_EQ(Titles(services_),
-            (std::vector<std::string>{"Szoveg bekeres", "x bekerese", "y bekerese"}));
+  EXPECT_EQ(Titles(services_), (std::vector<std::string>{"Korvonal bekerese", "Szoveg bekeres",
+                                                         "x bekerese", "y bekerese"}));
   EXPECT_TRUE(services_.font_answers.empty());
   EXPECT_TRUE(services_.messages.empty());
 
@@ -81,13 +83,15 @@ TEST_F(CaptionDialogs, CaptionAsksFontTextXYThenWritesEdit5) {
 }
 
 TEST_F(CaptionDialogs, NumbersThatDoNotParseEndTheCaption) {
-  const std::vector<std::vector<std::string>> answers = {
-      {"Text", "abc", "90"}, {"Text", "10"}, {"Text", "10", "9 0"}};
+  const std::vector<std::vector<std::string>> answers = {{"0", "Text", "abc", "90"},
+                                                         {"0", "Text", "10"},
+                                                         {"0", "Text", "10", "9 0"},
+                                                         {"one", "Text", "10", "90"}};
   for (const auto& answer : answers) {
     services_.input_answers = {answer.begin(), answer.end()};
     EXPECT_THROW(static_cast<void>(Egyfeliatfelillesztse1Click(services_, state_)), NumberError);
   }
-  services_.input_answers = {"Text", "10", "90"};
+  services_.input_answers = {"0", "Text", "10", "90"};
   services_.edits[EditField::kEdit3] = "five";
   EXPECT_THAT([&] { static_cast<void>(Egyfeliatfelillesztse1Click(services_, state_)); },
               ::testing::ThrowsMessage<NumberError>(
@@ -109,7 +113,7 @@ TEST_F(CaptionDialogs, SubtitlesAskFileThenFontThenWriteEdit5) {
   ASSERT_TRUE(work);
   EXPECT_TRUE(services_.open_answers.empty());
   EXPECT_TRUE(services_.font_answers.empty());
-  EXPECT_TRUE(services_.input_boxes.empty());
+  EXPECT_EQ(Titles(services_), std::vector<std::string>{"Korvonal bekerese"});  // Cancel: none
 
   RecordingReporter reporter;
   (*work)(reporter);
@@ -127,9 +131,46 @@ TEST_F(CaptionDialogs, SubtitlesAskFileThenFontThenWriteEdit5) {
   }
 }
 
+// The outline question's answer: pixels, an "s" behind for a shadow.
+TEST_F(CaptionDialogs, TheOutlineQuestionOutlinesTheSubtitles) {
+  struct Case {
+    std::string answer;
+    CaptionEdge edge;
+  };
+  for (const Case& c : std::vector<Case>{{"0", {}},
+                                         {"", {}},
+                                         {"2", {2, std::nullopt, 0}},
+                                         {"3s", {3, std::nullopt, 3}},
+                                         {"0S", {0, std::nullopt, 1}},
+                                         {"$2", {2, std::nullopt, 0}}}) {
+    EXPECT_EQ(CaptionEdgeFromAnswer(c.answer), c.edge) << c.answer;
+  }
+  EXPECT_THROW(static_cast<void>(CaptionEdgeFromAnswer("s2")), NumberError);
+  EXPECT_THAT([] { static_cast<void>(CaptionEdgeFromAnswer("101")); },
+              ::testing::ThrowsMessage<Error>(
+                  ::testing::StrEq("The outline must be from 0 to 100 pixels: 101")));
+
+  WriteAll(dir_ / "film.sub", {'{', '0', '}', '{', '9', '}', 'S', 'u', 'b'});
+  services_.open_answers.push_back(dir_ / "film.sub");
+  services_.input_answers = {"2s"};
+  std::optional<Work> work = Subfilealillesztse1Click(services_, state_);
+  ASSERT_TRUE(work);
+  RecordingReporter reporter;
+  (*work)(reporter);
+  SubtitleParams params;
+  params.video = dir_ / "in.avi";
+  params.subtitles = dir_ / "film.sub";
+  params.output = dir_ / "work.avi";
+  params.seconds = 1;
+  params.font = font_;
+  params.edge = {2, std::nullopt, 2};
+  BurnSubtitles(OpenSubtitleInputs(params), reporter);
+  EXPECT_EQ(ReadAllFrames(dir_ / "captioned.avi"), ReadAllFrames(dir_ / "work.avi"));
+}
+
 // The opened video replaced by another picture format after it was opened.
 TEST_F(CaptionDialogs, VideoReplacedSinceOpenedIsRefused) {
-  services_.input_answers = {"Text", "10", "90"};
+  services_.input_answers = {"0", "Text", "10", "90"};
   std::optional<Work> work = Egyfeliatfelillesztse1Click(services_, state_);
   ASSERT_TRUE(work);
   WritePatternVideo(dir_ / "in.avi", 32, 32, 30);
