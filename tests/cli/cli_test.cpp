@@ -154,6 +154,21 @@ TEST_F(Cli, ExitStatuses) {
   EXPECT_EQ(RunCli({"--version"}, work.path().string()).out.rfind("aviedit-cli ", 0), 0u);
 }
 
+// The bytes of a video this program wrote, with the time of writing (HH:MM:SS in the credit
+// of its header) blanked out: two runs a second apart differ there and nowhere else.
+Bytes WithoutWritingTime(Bytes video) {
+  const std::size_t end = std::min<std::size_t>(video.size(), 1024);
+  for (std::size_t i = 0; i + 8 <= end; ++i) {
+    const auto digit = [&](std::size_t at) { return video[at] >= '0' && video[at] <= '9'; };
+    if (digit(i) && digit(i + 1) && video[i + 2] == ':' && digit(i + 3) && digit(i + 4) &&
+        video[i + 5] == ':' && digit(i + 6) && digit(i + 7)) {
+      std::fill_n(video.begin() + static_cast<std::ptrdiff_t>(i), 8, std::uint8_t{'-'});
+      break;
+    }
+  }
+  return video;
+}
+
 // The thread count, before or after the command's name, changes how fast, never what is
 // written: a picture video, a resize, an effect in place and a cross-fade on one thread, on
 // two, and on more threads than the videos have frames or rows.
@@ -183,8 +198,8 @@ TEST_F(Cli, EveryThreadCountWritesTheSameBytes) {
       }
       const CliResult r = RunCli(args, work.path().string());
       ASSERT_EQ(r.status, 0) << r.err;
-      const Bytes written =
-          testing::ReadAll(work / (command[0] == "effect" ? "work.avi" : "out.avi"));
+      const Bytes written = WithoutWritingTime(
+          testing::ReadAll(work / (command[0] == "effect" ? "work.avi" : "out.avi")));
       if (first.empty()) {
         first = written;
       } else {
