@@ -1,5 +1,7 @@
 # Helpers for the benchmark rows (sourced by bench/run). Every row compares one of our
-# commands with a peer doing the same job on the same files, in the same run.
+# commands with a peer doing the same job on the same files, in the same run. With
+# BENCH_QUICK=1 (bench/run --quick) the rows marked as everyday ones run and the rest are
+# left out.
 
 # bench_video PATH WIDTH HEIGHT FRAMES [top-down|bottom-up]: a rawvideo bgr24 AVI made by
 # ffmpeg from its test pattern, at 25 frames per second (bottom-up unless told).
@@ -12,33 +14,79 @@ bench_video() {
     "${flip[@]}" -c:v rawvideo -pix_fmt bgr24 "$path"
 }
 
+# The machine states every row is timed in: idle (as the machine is), busy (one spinning
+# process per processor, started and ended here) and on two cores (both commands pinned to
+# processors 0 and 1). BENCH_STATES picks some of them; BENCH_RUNS is the number of timed
+# runs of each command in each state (the medians are shown, the lower of two), after one
+# untimed run.
+BENCH_STATES=${BENCH_STATES:-"idle busy two"}
+BENCH_RUNS=${BENCH_RUNS:-5}
+_bench_spinners=()
+
+_bench_busy_start() {
+  for _ in $(seq "$(nproc)"); do
+    bash -c 'while :; do :; done' &
+    _bench_spinners+=($!)
+  done
+}
+
+_bench_busy_end() {
+  [ ${#_bench_spinners[@]} -eq 0 ] && return 0
+  kill "${_bench_spinners[@]}" 2>/dev/null || true
+  wait "${_bench_spinners[@]}" 2>/dev/null || true
+  _bench_spinners=()
+}
+trap '_bench_busy_end; rm -rf "$BENCH_DIR"' EXIT
+
 bench_table_header() {
-  printf '%-44s %12s   %-26s %12s %8s\n' "row" "ours (ms)" "peer" "peer (ms)" "ratio"
-  printf '%s\n' "$(printf '%.0s-' {1..108})"
+  printf '%-46s' "row (ours / peer: wall, cpu)"
+  local state
+  for state in $BENCH_STATES; do printf ' %13s' "$state"; done
+  printf '   %10s  %s\n' "ours (ms)" "peer"
+  printf '%s\n' "$(printf '%.0s-' {1..130})"
 }
 
-# Mean wall time in milliseconds of a command, over warm runs ($BENCH_WARMUP, default 2, then
-# at least $BENCH_MIN_RUNS, default 5: rows over gigabytes of files take fewer).
-_bench_mean_ms() {
-  local command=$1 prepare=${2:-}
-  local csv="$BENCH_DIR/hyperfine.csv"
-  local args=(--warmup "${BENCH_WARMUP:-2}" --min-runs "${BENCH_MIN_RUNS:-5}" --style none
-    --export-csv "$csv")
-  [ -n "$prepare" ] && args+=(--prepare "$prepare")
-  hyperfine "${args[@]}" "$command" >/dev/null 2>&1 || { echo "failed"; return 0; }
-  awk -F, 'NR == 2 { printf "%.1f", $2 * 1000 }' "$csv"
+# _bench_median_times STATE COMMAND PREPARE: "wall cpu" in seconds, the medians of the runs
+# (cpu is user + system time of the command and everything it starts).
+_bench_median_times() {
+  local state=$1 command=$2 prepare=$3 run
+  local pin=()
+  [ "$state" = two ] && pin=(taskset -c "0,1")
+  local times="$BENCH_DIR/times.txt" all="$BENCH_DIR/all_times.txt"
+  : >"$all"
+  for run in $(seq 0 "$BENCH_RUNS"); do
+    [ -n "$prepare" ] && bash -c "$prepare" >/dev/null 2>&1
+    if ! /usr/bin/time -o "$times" -f '%e %U %S' "${pin[@]}" bash -c "$command" >/dev/null 2>&1; then
+      echo "failed failed"
+      return 0
+    fi
+    [ "$run" -gt 0 ] && awk '{ print $1, $2 + $3 }' "$times" >>"$all"
+  done
+  local wall cpu
+  wall=$(awk '{ print $1 }' "$all" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
+  cpu=$(awk '{ print $2 }' "$all" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
+  echo "$wall $cpu"
 }
 
-# bench_compare ROW OURS PEER_NAME PEER [PREPARE]: times both commands (PREPARE runs
-# before every run of either, untimed) and prints a row with the ratio ours / peer.
+_bench_ratio() {
+  awk -v a="$1" -v b="$2" 'BEGIN { if (a + 0 > 0 && b + 0 > 0) printf "%.2f", a / b; else if (a + 0 >= 0 && b + 0 > 0) print "0.00"; else print "-" }'
+}
+
+# bench_compare ROW OURS PEER_NAME PEER [PREPARE]: times both commands in every state
+# (PREPARE runs before every run of either, untimed) and prints a row of ratios ours / peer,
+# wall time then processor time for each state, with our idle wall time beside.
 bench_compare() {
   local row=$1 ours=$2 peer_name=$3 peer=$4 prepare=${5:-}
-  local a b
-  a=$(_bench_mean_ms "$ours" "$prepare")
-  b=$(_bench_mean_ms "$peer" "$prepare")
-  local ratio
-  ratio=$(awk -v a="$a" -v b="$b" 'BEGIN { if (b + 0 > 0 && a + 0 > 0) printf "%.2f", a / b; else print "-" }')
-  printf '%-44s %12s   %-26s %12s %8s\n' "$row" "$a" "$peer_name" "$b" "$ratio"
+  local state a b cells="" ours_ms="-"
+  for state in $BENCH_STATES; do
+    [ "$state" = busy ] && _bench_busy_start
+    a=$(_bench_median_times "$state" "$ours" "$prepare")
+    b=$(_bench_median_times "$state" "$peer" "$prepare")
+    [ "$state" = busy ] && _bench_busy_end
+    cells+=$(printf ' %6s %6s' "$(_bench_ratio "${a% *}" "${b% *}")" "$(_bench_ratio "${a#* }" "${b#* }")")
+    [ "$state" = idle ] && ours_ms=$(awk -v s="${a% *}" 'BEGIN { printf "%.0f", s * 1000 }')
+  done
+  printf '%-46s%s   %10s  %s\n' "$row" "$cells" "$ours_ms" "$peer_name"
 }
 
 # bench_peak_kb COMMAND: the peak resident memory of a command, in KiB.
@@ -49,9 +97,13 @@ bench_peak_kb() {
 # bench_memory ROW COMMAND_A COMMAND_B: prints the peak memory of two runs side by side
 # (for "memory does not grow with the number of frames").
 bench_memory() {
+  [ "${BENCH_QUICK:-0}" = 1 ] && return 0
   local row=$1 a b
   a=$(bench_peak_kb "$2")
   b=$(bench_peak_kb "$3")
-  printf '%-44s %12s   %-26s %12s %8s\n' "$row (peak KiB)" "$a" "longer input" "$b" \
+  printf '%-46s peak %s KiB, longer input %s KiB: %s\n' "$row" "$a" "$b" \
     "$(awk -v a="$a" -v b="$b" 'BEGIN { if (a > 0) printf "%.2f", b / a; else print "-" }')"
 }
+
+# bench_quick: true in a quick run, for a row file to leave out its slower rows.
+bench_quick() { [ "${BENCH_QUICK:-0}" = 1 ]; }

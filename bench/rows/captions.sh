@@ -24,13 +24,19 @@ bench_compare "subtitles 640x480, 250 frames" \
   "$AVIEDIT_CLI --quiet subtitles $captions_video $captions_subtitles --seconds 10 --size 18 --color ffffff -o $BENCH_DIR/captions_ours.avi" \
   "ffmpeg subtitles filter" \
   "ffmpeg -v error -y -i $captions_video -vf subtitles=$captions_subtitles -c:v rawvideo -pix_fmt bgr24 $BENCH_DIR/captions_peer.avi"
+if ! bench_quick; then
+  bench_compare "caption 640x480, 250 frames" \
+    "$AVIEDIT_CLI --quiet caption $captions_video --text 'The quick brown fox' --x 20 --y 400 --seconds 10 --size 18 --color ffffff -o $BENCH_DIR/captions_ours.avi" \
+    "ffmpeg drawtext" \
+    "ffmpeg -v error -y -i $captions_video -vf drawtext=text='The quick brown fox':x=20:y=400:fontsize=24:fontcolor=white -c:v rawvideo -pix_fmt bgr24 $BENCH_DIR/captions_peer.avi"
 
-bench_compare "subtitles SRT 640x480, 250 frames" \
-  "$AVIEDIT_CLI --quiet subtitles $captions_video $captions_srt --seconds 10 --size 18 --color ffffff -o $BENCH_DIR/captions_ours.avi" \
-  "ffmpeg subtitles filter" \
-  "ffmpeg -v error -y -i $captions_video -vf subtitles=$captions_srt -c:v rawvideo -pix_fmt bgr24 $BENCH_DIR/captions_peer.avi"
+  bench_compare "subtitles SRT 640x480, 250 frames" \
+    "$AVIEDIT_CLI --quiet subtitles $captions_video $captions_srt --seconds 10 --size 18 --color ffffff -o $BENCH_DIR/captions_ours.avi" \
+    "ffmpeg subtitles filter" \
+    "ffmpeg -v error -y -i $captions_video -vf subtitles=$captions_srt -c:v rawvideo -pix_fmt bgr24 $BENCH_DIR/captions_peer.avi"
 
-bench_compare "subtitles outlined 640x480, 250 frames" \
-  "$AVIEDIT_CLI --quiet subtitles $captions_video $captions_srt --seconds 10 --size 18 --color ffffff --outline 1 -o $BENCH_DIR/captions_ours.avi" \
-  "ffmpeg subtitles filter, Outline=1" \
-  "ffmpeg -v error -y -i $captions_video -vf subtitles=$captions_srt:force_style=Outline=1 -c:v rawvideo -pix_fmt bgr24 $BENCH_DIR/captions_peer.avi"
+  bench_compare "subtitles outlined 640x480, 250 frames" \
+    "$AVIEDIT_CLI --quiet subtitles $captions_video $captions_srt --seconds 10 --size 18 --color ffffff --outline 1 -o $BENCH_DIR/captions_ours.avi" \
+    "ffmpeg subtitles filter, Outline=1" \
+    "ffmpeg -v error -y -i $captions_video -vf subtitles=$captions_srt:force_style=Outline=1 -c:v rawvideo -pix_fmt bgr24 $BENCH_DIR/captions_peer.avi"
+fi

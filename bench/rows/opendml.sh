@@ -20,15 +20,15 @@ od_clean="rm -f $od_out $od_copy"
 
 "$AVIEDIT_CLI" --quiet join "$od_a" "$od_b" -o "$od_joined"
 
-BENCH_WARMUP=1 BENCH_MIN_RUNS=3 bench_compare "join 2 x 400 frames 1920x1080 (5 GB OpenDML)" \
+BENCH_RUNS=2 bench_compare "join 2 x 400 frames 1920x1080 (5 GB OpenDML)" \
   "$AVIEDIT_CLI --quiet join $od_a $od_b -o $od_out" \
   "cat of the same bytes" "cat $od_joined > $od_copy" "$od_clean"
 # The join syncs its output to the disk before it renames it into place; cat does not, unless
 # told to.
-BENCH_WARMUP=1 BENCH_MIN_RUNS=3 bench_compare "join 2 x 400 frames 1920x1080 (5 GB OpenDML)" \
+BENCH_RUNS=2 bench_compare "join 2 x 400 frames 1920x1080 (5 GB OpenDML)" \
   "$AVIEDIT_CLI --quiet join $od_a $od_b -o $od_out" \
   "cat, then sync of the copy" "cat $od_joined > $od_copy && sync $od_copy" "$od_clean"
-BENCH_WARMUP=1 BENCH_MIN_RUNS=3 bench_compare "join 2 x 400 frames 1920x1080 (5 GB OpenDML)" \
+BENCH_RUNS=2 bench_compare "join 2 x 400 frames 1920x1080 (5 GB OpenDML)" \
   "$AVIEDIT_CLI --quiet join $od_a $od_b -o $od_out" \
   "ffmpeg concat -c copy" \
   "ffmpeg -v error -y -f concat -safe 0 -i $od_list -c copy $od_out" "$od_clean"

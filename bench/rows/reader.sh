@@ -1,5 +1,7 @@
 # Reading every frame of a 640 x 480, 250-frame video through the reader, against reading
 # the same file with cat; warm cache. Target: a ratio of 2.0 or less.
+# A quick run leaves the reader out.
+bench_quick && return 0
 reader_video="$BENCH_DIR/reader_640x480x250.avi"
 reader_top_down="$BENCH_DIR/reader_640x480x250_top_down.avi"
 bench_video "$reader_video" 640 480 250

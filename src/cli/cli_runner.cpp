@@ -11,6 +11,8 @@
 #include <iostream>
 #include <thread>
 
+#include "kernels/threads.h"
+
 namespace aviedit::cli {
 namespace {
 
@@ -153,6 +155,7 @@ int ReportOutcome(const Outcome& outcome) {
 }  // namespace
 
 void CliRunner::Run(const std::function<void(Reporter&)>& work) {
+  if (threads > 0) SetThreadCount(threads);
   const int status = ReportOutcome(RunOnWorker(work, !quiet));
   if (status != 0) exit_status_ = status;
 }

@@ -13,6 +13,8 @@ namespace aviedit::cli {
 class CliRunner {
  public:
   bool quiet = false;
+  // The number of threads the work may use; 0 keeps the default (see ThreadCount).
+  int threads = 0;
 
   // Runs the work and records the exit status: 0 done, 1 refused or failed,
   // 130 stopped by a signal.

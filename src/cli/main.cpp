@@ -14,6 +14,10 @@ int main(int argc, char** argv) {
   app.fallthrough();
   CliRunner runner;
   app.add_flag("-q,--quiet", runner.quiet, "No progress bar");
+  app.add_option("--threads", runner.threads,
+                 "How many threads a command works with (default: one for each processor "
+                 "it may run on, or OMP_NUM_THREADS)")
+      ->check(CLI::Range(1, 1024));
 
   AddViewingCommands(app, runner);
   AddEditingCommands(app, runner);

@@ -4,8 +4,16 @@
 
 namespace aviedit {
 
+// How many threads the program works with: the count set by SetThreadCount, or, until one
+// is set, OpenMP's limit (OMP_NUM_THREADS, else the processors this process may run on).
+// Always at least one.
+[[nodiscard]] int ThreadCount();
+
+// Sets the count that ThreadCount gives from now on; a count below one is taken as one.
+void SetThreadCount(int threads);
+
 // How many threads one kernel call shares its picture among: one for every
-// `bytes_per_thread` bytes of the picture it writes, at least one and at most OpenMP's limit.
+// `bytes_per_thread` bytes of the picture it writes, at least one and at most ThreadCount().
 // Every kernel takes its policy as an argument and hands the count to its own parallel
 // region; nothing changes OpenMP's settings for the calling thread.
 struct ThreadPolicy {
@@ -22,5 +30,9 @@ inline constexpr ThreadPolicy kPictureThreads{std::size_t{1} << 16};
 // costs more to start and join on a busy machine (its threads wait for each other at the
 // end) than it saves.
 inline constexpr ThreadPolicy kFrameStreamThreads{std::size_t{1} << 20};
+
+// The calling thread alone: for a kernel call on one of several frames made side by side,
+// where the frames, not the rows, are what the threads share.
+inline constexpr ThreadPolicy kOneThread{~std::size_t{0}};
 
 }  // namespace aviedit

@@ -131,6 +131,9 @@ TEST_F(Cli, ExitStatuses) {
       {{"frame", inputs / "palette.avi", "0"}, 1, "Only uncompressed 24-bit videos"},
       {{"info", inputs / "missing.avi"}, 1, "File not found"},
       {{"info", inputs / "text.avi"}, 1, "Nem Avi file!"},
+      {{"--threads", "0", "info", clip}, 2, ""},
+      {{"--threads", "two", "info", clip}, 2, ""},
+      {{"info", clip, "--threads"}, 2, ""},
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -149,6 +152,61 @@ TEST_F(Cli, ExitStatuses) {
   }
   EXPECT_NE(RunCli({"--help"}, work.path().string()).out.find("frame"), std::string::npos);
   EXPECT_EQ(RunCli({"--version"}, work.path().string()).out.rfind("aviedit-cli ", 0), 0u);
+}
+
+// The bytes of a video this program wrote, with the time of writing (HH:MM:SS in the credit
+// of its header) blanked out: two runs a second apart differ there and nowhere else.
+Bytes WithoutWritingTime(Bytes video) {
+  const std::size_t end = std::min<std::size_t>(video.size(), 1024);
+  for (std::size_t i = 0; i + 8 <= end; ++i) {
+    const auto digit = [&](std::size_t at) { return video[at] >= '0' && video[at] <= '9'; };
+    if (digit(i) && digit(i + 1) && video[i + 2] == ':' && digit(i + 3) && digit(i + 4) &&
+        video[i + 5] == ':' && digit(i + 6) && digit(i + 7)) {
+      std::fill_n(video.begin() + static_cast<std::ptrdiff_t>(i), 8, std::uint8_t{'-'});
+      break;
+    }
+  }
+  return video;
+}
+
+// The thread count, before or after the command's name, changes how fast, never what is
+// written: a picture video, a resize, an effect in place and a cross-fade on one thread, on
+// two, and on more threads than the videos have frames or rows.
+TEST_F(Cli, EveryThreadCountWritesTheSameBytes) {
+  testing::WritePatternVideo(inputs / "long.avi", 16, 6, 23);
+  const std::string long_clip = inputs / "long.avi";
+  const std::vector<std::vector<std::string>> commands = {
+      {"resize", long_clip, "--width", "8", "--height", "5", "-o", "out.avi"},
+      {"transition", "blend", long_clip, long_clip, "--length", "17", "-o", "out.avi"},
+      {"effect", "blur", "work.avi", "--start", "2", "--end", "21", "--radius", "2"},
+      {"effect", "rotate", "work.avi", "--start", "0", "--end", "1", "--degrees", "30"},
+  };
+  for (const auto& command : commands) {
+    Bytes first;
+    for (const std::string threads : {"1", "2", "7", "40"}) {
+      std::string shown;
+      for (const auto& a : command) shown += " " + a;
+      SCOPED_TRACE("aviedit-cli --threads " + threads + shown);
+      std::filesystem::remove(work / "out.avi");
+      std::filesystem::copy_file(long_clip, work / "work.avi",
+                                 std::filesystem::copy_options::overwrite_existing);
+      std::vector<std::string> args = command;
+      if (threads == "2") {
+        args.insert(args.end(), {"--threads", threads});
+      } else {
+        args.insert(args.begin(), {"--threads", threads});
+      }
+      const CliResult r = RunCli(args, work.path().string());
+      ASSERT_EQ(r.status, 0) << r.err;
+      const Bytes written = WithoutWritingTime(
+          testing::ReadAll(work / (command[0] == "effect" ? "work.avi" : "out.avi")));
+      if (first.empty()) {
+        first = written;
+      } else {
+        EXPECT_EQ(written, first);
+      }
+    }
+  }
 }
 
 TEST_F(Cli, InfoPrintsItsEightLines) {

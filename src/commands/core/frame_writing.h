@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -30,6 +32,27 @@ void WriteFrames(AviWriter& writer, std::int32_t count, Reporter& reporter, Make
     reporter.StepProgress(1);
   }
 }
+
+// One step of making frame `frame` in slot `slot` (0 .. FrameSlots(threads) - 1): the
+// slot's buffers are the step's alone until the frame is written.
+using FrameStep = std::function<void(std::size_t slot, std::int32_t frame)>;
+
+// How many frames MakeFramesInOrder holds at once with `threads` threads (at least one):
+// one for each thread and two more, so that a thread finishing early finds a frame to
+// start while the one written next is still being made.
+[[nodiscard]] std::size_t FrameSlots(int threads);
+
+// Makes frames first .. first + count - 1 and writes them in that order. For each frame,
+// `read` (one frame at a time, in order) fetches what it is made from, `make` (on several
+// frames at once, with `threads` threads) makes it and `write` (on the calling thread, in
+// order) puts it out. Whole frames are the unit of work, so no thread waits for another
+// inside a frame; the threads that have no frame to make sleep. A stop is checked before
+// each frame is written and the progress stepped after it; a failure in reading or making
+// a frame comes out when that frame's turn to be written comes, so everything before it
+// is written as it would be on one thread. With one thread, or one frame, each frame is
+// read, made and written on the calling thread.
+void MakeFramesInOrder(std::int32_t first, std::int32_t count, int threads, Reporter& reporter,
+                       const FrameStep& read, const FrameStep& make, const FrameStep& write);
 
 // Copies `count` frames of `input`, from frame `first` on, to `output` as they are stored:
 // the bytes of each frame unchanged, its rows bottom-up; nothing when count is 0 or less.

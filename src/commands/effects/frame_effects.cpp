@@ -2,12 +2,15 @@
 
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "commands/core/blur_radius.h"
+#include "commands/core/frame_writing.h"
 #include "commands/core/opened_video.h"
 #include "formats/errors.h"
 #include "kernels/angles.h"
 #include "kernels/kernels.h"
+#include "kernels/threads.h"
 
 namespace aviedit::effects {
 namespace {
@@ -33,16 +36,16 @@ void CheckVideo(const AviReader& video, const FrameEffectParams& params) {
 }
 
 FrameBuffer Apply(const FrameEffectParams& params, const FrameBuffer& frame,
-                  const BitmapHeader& header, double angle) {
+                  const BitmapHeader& header, double angle, ThreadPolicy threads) {
   switch (params.effect) {
     case FrameEffect::kEdges:
-      return EdgeFrame(frame, header, kEdgeThreshold);
+      return EdgeFrame(frame, header, kEdgeThreshold, threads);
     case FrameEffect::kBlur:
-      return LinearFilterFrame(frame, header, params.radius);
+      return LinearFilterFrame(frame, header, params.radius, threads);
     case FrameEffect::kGray:
-      return GrayFrame(frame, header, 0);
+      return GrayFrame(frame, header, 0, threads);
     case FrameEffect::kRotate:
-      return RotateFrame(frame, header, header.biWidth / 2, header.biHeight / 2, angle);
+      return RotateFrame(frame, header, header.biWidth / 2, header.biHeight / 2, angle, threads);
   }
   throw std::logic_error("Internal error: unknown effect");
 }
@@ -71,15 +74,23 @@ void ApplyFrameEffect(FrameEffectInputs inputs, Reporter& reporter) {
   const BitmapHeader header = video.header();
   const double angle = EffectRotationAngle(params.degrees);
   reporter.SetProgress(params.start, params.end, params.start);
-  FrameBuffer frame(video.width(), video.height());
-  for (int n = params.start; n <= params.end; ++n) {
-    reporter.CheckStop();
-    video.ReadFrame(n, frame);
-    // The result replaces the frame only once the kernel has made it whole.
-    frame = Apply(params, frame, header, angle);
-    video.WriteFrame(n, frame);
-    reporter.StepProgress(1);
-  }
+  // Whole frames are shared among the threads, each read in turn, made on one thread and
+  // written back in order, unless there is only one thread or one frame.
+  const int threads = ThreadCount();
+  const std::int32_t count = params.end - params.start + 1;
+  const ThreadPolicy per_frame = threads > 1 && count > 1 ? kOneThread : kPictureThreads;
+  std::vector<FrameBuffer> frames(FrameSlots(threads));
+  MakeFramesInOrder(
+      params.start, count, threads, reporter,
+      [&](std::size_t slot, std::int32_t n) {
+        if (frames[slot].empty()) frames[slot] = FrameBuffer(video.width(), video.height());
+        video.ReadFrame(n, frames[slot]);
+      },
+      // The result replaces the frame only once the kernel has made it whole.
+      [&](std::size_t slot, std::int32_t) {
+        frames[slot] = Apply(params, frames[slot], header, angle, per_frame);
+      },
+      [&](std::size_t slot, std::int32_t n) { video.WriteFrame(n, frames[slot]); });
   video.file().Close();
   reporter.Done("Kesz!");
 }

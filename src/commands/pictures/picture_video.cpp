@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "commands/core/blur_radius.h"
 #include "commands/core/frame_writing.h"
@@ -17,6 +18,7 @@
 #include "kernels/angles.h"
 #include "kernels/kernels.h"
 #include "kernels/round_half_even.h"
+#include "kernels/threads.h"
 
 namespace aviedit::pictures {
 namespace {
@@ -34,9 +36,9 @@ struct FrameSetup {
   std::int64_t edge_range = 0;  // how far the edge threshold rises
 };
 
-// Frame i (0 .. frames - 1) of the video: one kernel call on the picture(s).
-FrameBuffer PictureFrame(const PictureVideoInputs& inputs, const FrameSetup& setup,
-                         std::int32_t i) {
+// Frame i (0 .. frames - 1) of the video: one kernel call on the picture(s), on `threads`.
+FrameBuffer PictureFrame(const PictureVideoInputs& inputs, const FrameSetup& setup, std::int32_t i,
+                         ThreadPolicy threads) {
   const PictureVideoParams& params = inputs.params;
   const std::int32_t frames = setup.frames;
   const FrameBuffer& picture = inputs.first.pixels;
@@ -44,19 +46,20 @@ FrameBuffer PictureFrame(const PictureVideoInputs& inputs, const FrameSetup& set
   const std::int32_t k = i + 1;
   switch (params.effect) {
     case PictureEffect::kBlend:
-      return BlendFrames(picture, inputs.second->pixels, header, frames, i);
+      return BlendFrames(picture, inputs.second->pixels, header, frames, i, threads);
     case PictureEffect::kHue:
-      return HueFrame(picture, header, frames, k, params.amount);
+      return HueFrame(picture, header, frames, k, params.amount, threads);
     case PictureEffect::kEdges:
       return EdgeFrame(picture, header,
-                       ClampToInt32(params.start + Ramp(setup.edge_range, frames, k)));
+                       ClampToInt32(params.start + Ramp(setup.edge_range, frames, k)), threads);
     case PictureEffect::kGray:
-      return GrayFrame(picture, header, k);
+      return GrayFrame(picture, header, k, threads);
     case PictureEffect::kRotate:
       return RotateFrame(picture, header, setup.cx, setup.cy,
-                         PictureRotationAngle(params.turns, frames, k));
+                         PictureRotationAngle(params.turns, frames, k), threads);
     case PictureEffect::kBlur:
-      return LinearFilterFrame(picture, header, ClampToInt32(Ramp(params.radius, frames, k)));
+      return LinearFilterFrame(picture, header, ClampToInt32(Ramp(params.radius, frames, k)),
+                               threads);
   }
   throw std::logic_error("Internal error: a picture effect without a kernel");
 }
@@ -111,7 +114,17 @@ void MakePictureVideo(PictureVideoInputs inputs, Reporter& reporter) {
   // The fade writes the second picture's header; both pictures have the same size.
   AviWriter writer(params.output, inputs.second ? inputs.second->header : header, n);
   reporter.SetProgress(0, n, 1);
-  WriteFrames(writer, n, reporter, [&](std::int32_t i) { return PictureFrame(inputs, setup, i); });
+  // Whole frames are shared among the threads; each kernel call runs on the thread that
+  // makes its frame, unless there is only one thread or one frame to make.
+  const int threads = ThreadCount();
+  const ThreadPolicy per_frame = threads > 1 && n > 1 ? kOneThread : kPictureThreads;
+  std::vector<FrameBuffer> made(FrameSlots(threads));
+  MakeFramesInOrder(
+      0, n, threads, reporter, [](std::size_t, std::int32_t) {},
+      [&](std::size_t slot, std::int32_t i) {
+        made[slot] = PictureFrame(inputs, setup, i, per_frame);
+      },
+      [&](std::size_t slot, std::int32_t) { writer.WriteFrame(made[slot]); });
   FinishVideo(writer, reporter, "Kesz");
 }
 

@@ -1,12 +1,14 @@
 #include "commands/pictures/resize_video.h"
 
 #include <utility>
+#include <vector>
 
 #include "commands/core/frame_writing.h"
 #include "formats/avi_writer.h"
 #include "formats/errors.h"
 #include "formats/output_file.h"
 #include "kernels/kernels.h"
+#include "kernels/threads.h"
 
 namespace aviedit::pictures {
 
@@ -32,11 +34,26 @@ void ResizeVideo(ResizeInputs inputs, Reporter& reporter) {
   BitmapHeader output_header = ResizedHeader(input.header(), params.width, params.height);
   AviWriter writer(params.output, output_header, count);
   reporter.SetProgress(0, count, 1);
-  FrameBuffer frame(input.width(), input.height());
-  WriteFrames(writer, count, reporter, [&](std::int32_t k) {
-    input.ReadFrame(k, frame);
-    return ResizeFrame(frame, input.header(), params.width, params.height, output_header);
-  });
+  // Whole frames are shared among the threads, each read in turn and scaled on one thread,
+  // unless there is only one thread or one frame.
+  const int threads = ThreadCount();
+  const ThreadPolicy per_frame = threads > 1 && count > 1 ? kOneThread : kPictureThreads;
+  const BitmapHeader input_header = input.header();
+  const std::size_t slots = FrameSlots(threads);
+  std::vector<FrameBuffer> frames(slots);
+  std::vector<FrameBuffer> scaled(slots);
+  std::vector<BitmapHeader> headers(slots);
+  MakeFramesInOrder(
+      0, count, threads, reporter,
+      [&](std::size_t slot, std::int32_t k) {
+        if (frames[slot].empty()) frames[slot] = FrameBuffer(input.width(), input.height());
+        input.ReadFrame(k, frames[slot]);
+      },
+      [&](std::size_t slot, std::int32_t) {
+        scaled[slot] = ResizeFrame(frames[slot], input_header, params.width, params.height,
+                                   headers[slot], per_frame);
+      },
+      [&](std::size_t slot, std::int32_t) { writer.WriteFrame(scaled[slot]); });
   FinishVideo(writer, reporter, "Kesz");
 }
 

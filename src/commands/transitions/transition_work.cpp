@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -10,6 +9,7 @@
 #include "formats/errors.h"
 #include "formats/output_file.h"
 #include "kernels/kernels.h"
+#include "kernels/threads.h"
 
 namespace aviedit::transitions {
 namespace {
@@ -81,29 +81,42 @@ void RunTransition(TransitionInputs inputs, Reporter& reporter) {
 
   CopyStoredFrames(first, 0, n1 - t, output, stored, reporter);
 
-  if (t > 0) {
+  if (t > 0 && params.kind == TransitionKind::kBlend) {
+    // Whole frames are shared among the threads: each pair is read in turn and mixed on
+    // one thread, unless there is only one thread or one frame.
+    // The second video's frame has the weight k / T, the first video's (T - k) / T.
+    const int threads = ThreadCount();
+    const ThreadPolicy per_frame = threads > 1 && t > 1 ? kOneThread : kFrameStreamThreads;
+    const std::size_t slots = FrameSlots(threads);
+    std::vector<FrameBuffer> a(slots);
+    std::vector<FrameBuffer> b(slots);
+    std::vector<FrameBuffer> mixed(slots);
+    MakeFramesInOrder(
+        0, t, threads, reporter,
+        [&](std::size_t slot, std::int32_t k) {
+          if (a[slot].empty()) a[slot] = FrameBuffer(w, h);
+          if (b[slot].empty()) b[slot] = FrameBuffer(w, h);
+          first.ReadFrame(n1 - t + k, a[slot]);
+          second.ReadFrame(k, b[slot]);
+        },
+        [&](std::size_t slot, std::int32_t k) {
+          mixed[slot] = BlendFrames(b[slot], a[slot], header, t, k, per_frame);
+        },
+        [&](std::size_t slot, std::int32_t) { output.WriteFrame(mixed[slot]); });
+  } else if (t > 0) {
+    // Each frame's mask grows from the one before (and the dissolve draws from one
+    // sequence), so the masks are made in order, and each frame is put together at once.
     FrameBuffer a(w, h);
     FrameBuffer b(w, h);
-    const bool masked = params.kind != TransitionKind::kBlend;
-    std::optional<TransitionMask> mask;
-    MaskRule rule;
-    FrameBuffer scratch;
-    if (masked) {
-      mask.emplace(w, h);
-      rule = MakeMaskRule(params.kind, w, h, t);
-      scratch = FrameBuffer(w, h);
-    }
+    TransitionMask mask(w, h);
+    MaskRule rule = MakeMaskRule(params.kind, w, h, t);
+    FrameBuffer scratch(w, h);
     for (int k = 0; k < t; ++k) {
       reporter.CheckStop();
       first.ReadFrame(n1 - t + k, a);
       second.ReadFrame(k, b);
-      if (masked) {
-        rule(*mask, k);
-        WriteMaskedFrame(output, a, b, *mask, scratch);
-      } else {
-        // The second video's frame has the weight k / T, the first video's (T - k) / T.
-        output.WriteFrame(BlendFrames(b, a, header, t, k, kFrameStreamThreads));
-      }
+      rule(mask, k);
+      WriteMaskedFrame(output, a, b, mask, scratch);
       reporter.StepProgress(1);
     }
   }
