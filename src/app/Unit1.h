@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -20,6 +21,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QScrollArea;
+class QSlider;
 
 namespace aviedit {
 
@@ -38,6 +40,15 @@ class TForm1 : public QMainWindow {
   [[nodiscard]] JobRunner& jobs() { return *jobs_; }
   [[nodiscard]] PreviewCanvas* canvas() const { return canvas_; }
   [[nodiscard]] QScrollArea* scroll_area() const { return scroll_; }
+  // The strip above the frame area that holds the buttons, the edit fields and the bar.
+  [[nodiscard]] QWidget* controls() const { return controls_; }
+  [[nodiscard]] QSlider* slider() const { return slider_; }
+  [[nodiscard]] QLabel* status_line() const { return status_; }
+  // The frame of the opened video the canvas shows; -1 before one is shown.
+  [[nodiscard]] int shown_frame() const { return shown_frame_; }
+  // Shows frame n of the opened video (clamped to its frames), as "Jump to frame" does
+  // with n in the Frame field.
+  void ShowFrame(int n);
   [[nodiscard]] QLineEdit* Edit(EditField field) const;
 
   // Opens a video as "Filenyit" does with the file chosen.
@@ -53,6 +64,9 @@ class TForm1 : public QMainWindow {
   // Sets the outer size (title bar, borders and menu included), never beyond the screen;
   // gives the size of the client area below the menu that it leaves.
   [[nodiscard]] QSize ResizeOuter(int outer_width, int outer_height);
+  // Makes the next picture of a new size grow the window, up to the screen, until the
+  // whole picture shows below the controls.
+  void FitNextPicture() { fit_pending_ = true; }
   // Runs the event loop until no command works; true when idle.
   [[nodiscard]] bool WaitUntilIdle(int timeout_ms = 60000) {
     return jobs_->WaitUntilIdle(timeout_ms);
@@ -80,6 +94,8 @@ class TForm1 : public QMainWindow {
   void Button2Click();
   void Button3Click();
   void ExitProgram1Click();
+  void FitToWindow();
+  void ActualSize();
   void Teszt1Click();
   void N2files1files1Click();
   void N1File2Files1Click();
@@ -105,6 +121,10 @@ class TForm1 : public QMainWindow {
 
  protected:
   bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  // The keys that move through the video; true when `event` was one of them.
+  bool MoveByKey(const QKeyEvent& event);
   void closeEvent(QCloseEvent* event) override;
 
  private:
@@ -124,11 +144,33 @@ class TForm1 : public QMainWindow {
   [[nodiscard]] QSize FrameSize() const;
   // Applies the outer size asked for again when the frame has changed since.
   void FitFrame();
+  // The outer size that shows the whole picture the canvas holds below the controls.
+  [[nodiscard]] QSize OuterForPicture() const;
+  void CreateViewMenu();
+  // After a command: the slider and the status line follow the opened video and the frame
+  // shown; a video changed in place is shown again as it now is.
+  void AfterCommand(const QString& handler);
+  void UpdateStatus();
+  // The opened video's size and modification time, to tell a change in place.
+  [[nodiscard]] std::pair<std::int64_t, std::int64_t> VideoStamp() const;
 
   AppState state_;
   FormServices services_;
+  QWidget* controls_ = nullptr;
   QScrollArea* scroll_ = nullptr;
   PreviewCanvas* canvas_ = nullptr;
+  QSlider* slider_ = nullptr;
+  QLabel* status_ = nullptr;
+  // What the slider and the status line describe: the video, its frames, rate and size.
+  std::string video_;
+  int frames_ = 0;
+  double rate_ = 25.0;
+  bool sound_ = false;
+  int shown_frame_ = -1;
+  std::pair<std::int64_t, std::int64_t> stamp_{-1, -1};
+  bool fit_pending_ = false;
+  // The canvas's count of pictures drawn when the last handler began.
+  std::uint64_t drawn_at_begin_ = 0;
   // Declared last, so that a running work is stopped before the rest goes.
   std::unique_ptr<JobRunner> jobs_;
   bool activated_ = false;
@@ -146,12 +188,14 @@ TForm1::Dispatch(const QString& handler, Callable&& flow) {
   try {
     work = flow(services_, state_);
   } catch (const Cancelled&) {
-    return;
   } catch (const std::exception& e) {
     services_.ShowMessage(e.what());
-    return;
   }
-  StartWork(std::move(work));
+  if (work) {
+    StartWork(std::move(work));
+  } else {
+    AfterCommand(handler);
+  }
 }
 
 }  // namespace aviedit

@@ -93,9 +93,9 @@ void FormServices::SetEditText(EditField field, const std::string& text) {
 }
 
 void FormServices::ResizeWindow(int outer_width, int outer_height) {
-  const QSize client = form_.ResizeOuter(outer_width, outer_height);
-  // What the resized window no longer covers is gone, as on any window.
-  form_.canvas()->KeepOnly(client.width(), client.height());
+  static_cast<void>(form_.ResizeOuter(outer_width, outer_height));
+  // The window is sized for a picture that comes next: it grows to show all of it.
+  form_.FitNextPicture();
 }
 
 void FormServices::SetProgress(int minimum, int maximum, int position) {

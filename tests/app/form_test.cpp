@@ -9,10 +9,13 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QSlider>
+#include <QTest>
 #include <functional>
 
 #include "app_fixture.h"
 #include "commands/viewing/colour_key.h"
+#include "formats/avi_reader.h"
 #include "formats/bmp_picture.h"
 
 namespace aviedit {
@@ -80,8 +83,9 @@ TEST_F(Form, PlacesEveryControlWithItsTextAndTabOrder) {
     auto* widget = form().findChild<QWidget*>(c.name);
     ASSERT_NE(widget, nullptr);
     EXPECT_STREQ(widget->metaObject()->className(), c.kind);
-    // Client coordinates: the canvas is the client area below the menu bar.
-    EXPECT_EQ(widget->parentWidget(), form().canvas());
+    // The controls' own strip, outside the frame area that scrolls.
+    EXPECT_EQ(widget->parentWidget(), form().controls());
+    EXPECT_FALSE(form().scroll_area()->isAncestorOf(widget));
     EXPECT_EQ(widget->geometry(), c.geometry);
     EXPECT_TRUE(widget->isVisible());
     if (auto* label = qobject_cast<QLabel*>(widget)) {
@@ -151,6 +155,9 @@ const MenuItem kMenu[] = {
     {{"Effect", "Felirat - Kisérlet", "Sub file alá illesztése"},
      "Subfilealillesztse1",
      "Subfilealillesztse1Click"},
+    {{"View"}, "View1", nullptr},
+    {{"View", "Fit"}, "Fit1", nullptr},
+    {{"View", "Actual size"}, "ActualSize1", nullptr},
 };
 
 // The action reached by following the captions from the menu bar.
@@ -264,7 +271,7 @@ TEST_F(Form, OpensAVideoAndJumpsToFrames) {
   // Frame 0 in its true colours, its top-left pixel at (0, 80).
   EXPECT_EQ(Canvas(0, 80, 320, 240), PatternFrame(320, 240, 0));
   // The window paints it again whenever asked, from what it keeps.
-  EXPECT_EQ(Painted(form().canvas(), {0, 80, 320, 240}), PatternFrame(320, 240, 0));
+  EXPECT_EQ(Painted(form().canvas(), {0, 0, 320, 240}), PatternFrame(320, 240, 0));
 
   form().Edit4->setText("1");
   form().Button2Click();
@@ -281,15 +288,13 @@ TEST_F(Form, OpensAVideoAndJumpsToFrames) {
   EXPECT_TRUE(dialogs_.messages.empty());
 }
 
-TEST_F(Form, TakesTheSizeOfThePictureAboveTheThresholds) {
+TEST_F(Form, TakesTheSizeThatShowsTheWholeFrameBelowTheControls) {
   struct Case {
     int width, height;
-    QSize outer;
+    QSize seed;  // the outer size the window had asked for, at least
   } cases[] = {
-      {640, 480, {670, 510}},
-      {444, 374, {445, 445}},
-      {445, 375, {475, 405}},
-      {8, 400, {445, 430}},
+      {640, 480, {670, 510}}, {444, 374, {445, 445}}, {445, 375, {475, 405}},
+      {8, 400, {445, 430}},   {32, 24, {445, 445}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
@@ -297,10 +302,130 @@ TEST_F(Form, TakesTheSizeOfThePictureAboveTheThresholds) {
     testing::WritePatternVideo(Path(name), c.width, c.height, 1, 4);
     Open(name);
     QApplication::processEvents();
-    EXPECT_EQ(OuterSize(), c.outer);
+    EXPECT_GE(OuterSize().width(), c.seed.width());
+    EXPECT_GE(OuterSize().height(), c.seed.height());
+    // The frame area holds the whole frame: no scroll bar, and the canvas shows its last row.
+    const QWidget* viewport = form().scroll_area()->viewport();
+    EXPECT_GE(viewport->width(), c.width);
+    EXPECT_GE(viewport->height(), c.height);
+    EXPECT_EQ(form().scroll_area()->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(form().scroll_area()->horizontalScrollBar()->maximum(), 0);
+    // Below the controls, with the slider and the status line under it, inside the window.
+    const QPoint frame_top = form().canvas()->mapTo(&form(), QPoint(0, 0));
+    EXPECT_GE(frame_top.y(), form().controls()->mapTo(&form(), QPoint(0, 80)).y());
+    EXPECT_GE(form().slider()->mapTo(&form(), QPoint(0, 0)).y(), frame_top.y() + c.height);
+    EXPECT_LE(
+        form().status_line()->mapTo(&form(), QPoint(0, 0)).y() + form().status_line()->height(),
+        form().height());
     EXPECT_EQ(Canvas(0, 80, c.width, c.height), PatternFrame(c.width, c.height, 4));
+    EXPECT_EQ(Painted(form().canvas(), {0, 0, c.width, c.height}),
+              PatternFrame(c.width, c.height, 4));
   }
   EXPECT_TRUE(dialogs_.messages.empty());
+}
+
+TEST_F(Form, ClearsTheCanvasBehindANewPicture) {
+  testing::WritePatternVideo(Path("big.avi"), 64, 48, 1, 1);
+  testing::WritePatternVideo(Path("small.avi"), 16, 8, 1, 2);
+  Open("big.avi");
+  Open("small.avi");
+  EXPECT_EQ(form().canvas()->shown(), QRect(0, 80, 16, 8));
+  EXPECT_EQ(Canvas(0, 80, 16, 8), PatternFrame(16, 8, 2));
+  // What the big frame left beyond the small one is the window's colour again.
+  const QColor window = form().canvas()->palette().color(QPalette::Window);
+  const FrameBuffer rest = Canvas(20, 100, 1, 1);
+  EXPECT_EQ(rest.pixel(0, 0)[2], window.red());
+  EXPECT_EQ(rest.pixel(0, 0)[1], window.green());
+  EXPECT_EQ(rest.pixel(0, 0)[0], window.blue());
+  form().canvas()->resize(64, 48);
+  const FrameBuffer painted = Painted(form().canvas(), {20, 20, 1, 1});
+  EXPECT_EQ(painted.pixel(0, 0)[2], window.red());
+}
+
+TEST_F(Form, FitScalesTheFrameToTheAreaAndActualSizeUndoesIt) {
+  testing::WritePatternVideo(Path("v.avi"), 64, 32, 1);
+  Open("v.avi");
+  QAction* fit = form().findChild<QAction*>("Fit1");
+  QAction* actual = form().findChild<QAction*>("ActualSize1");
+  ASSERT_NE(fit, nullptr);
+  ASSERT_NE(actual, nullptr);
+  EXPECT_EQ(fit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_0));
+  EXPECT_EQ(actual->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_1));
+  EXPECT_TRUE(actual->isChecked());
+  fit->trigger();
+  QApplication::processEvents();
+  const QRect target = form().canvas()->Target();
+  // Twice as wide as tall, as large as the area allows, and painted there.
+  EXPECT_NEAR(target.width(), 2 * target.height(), 2);
+  EXPECT_TRUE(target.width() == form().canvas()->width() ||
+              target.height() == form().canvas()->height());
+  EXPECT_GT(target.width(), 64);
+  const FrameBuffer painted = Painted(form().canvas(), target);
+  const FrameBuffer frame = PatternFrame(64, 32, 0);
+  // The top-left pixel's colour, scaled smoothly, stays near it at the corner.
+  for (int channel = 0; channel < 3; ++channel) {
+    EXPECT_NEAR(painted.pixel(0, 0)[channel], frame.pixel(0, 0)[channel], 24);
+  }
+  actual->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(form().canvas()->Target(), QRect(0, 0, 64, 32));
+  EXPECT_EQ(Painted(form().canvas(), {0, 0, 64, 32}), frame);
+}
+
+TEST_F(Form, SliderKeysAndEnterMoveThroughTheVideo) {
+  testing::WritePatternVideo(Path("v.avi"), 8, 4, 60);
+  Open("v.avi");
+  QSlider* slider = form().slider();
+  EXPECT_TRUE(slider->isEnabled());
+  EXPECT_EQ(slider->maximum(), 59);
+  const auto shows = [&](int n) {
+    EXPECT_EQ(form().shown_frame(), n);
+    EXPECT_EQ(slider->value(), n);
+    EXPECT_EQ(form().Edit4->text(), QString::number(n));
+    EXPECT_EQ(Painted(form().canvas(), {0, 0, 8, 4}), PatternFrame(8, 4, n));
+  };
+  shows(0);
+  EXPECT_TRUE(form().status_line()->text().startsWith("Frame 0 (of 0-59)   00:00:00.00   8x4"));
+  EXPECT_TRUE(form().status_line()->text().endsWith("v.avi"));
+
+  struct Step {
+    Qt::Key key;
+    int frame;
+  } steps[] = {{Qt::Key_Right, 1},     {Qt::Key_Right, 2},     {Qt::Key_Left, 1},
+               {Qt::Key_PageDown, 26}, {Qt::Key_PageDown, 51}, {Qt::Key_PageDown, 59},
+               {Qt::Key_Right, 59},    {Qt::Key_PageUp, 34},   {Qt::Key_Home, 0},
+               {Qt::Key_Left, 0},      {Qt::Key_End, 59}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.frame);
+    QTest::keyClick(form().canvas(), step.key);
+    shows(step.frame);
+  }
+  // Frame 59 at 25 frames a second: 2 seconds and 9 frames.
+  EXPECT_TRUE(form().status_line()->text().contains("00:00:02.09"));
+
+  slider->setValue(7);
+  shows(7);
+  form().Edit4->setText("12");
+  QTest::keyClick(form().Edit4, Qt::Key_Return);
+  shows(12);
+  EXPECT_TRUE(dialogs_.messages.empty());
+}
+
+TEST_F(Form, AfterAnEffectInPlaceTheFrameShownIsTheNewOne) {
+  testing::WritePatternVideo(Path("v.avi"), 8, 4, 3);
+  Open("v.avi");
+  form().ShowFrame(1);
+  ASSERT_EQ(form().shown_frame(), 1);
+  const FrameBuffer before = Painted(form().canvas(), {0, 0, 8, 4});
+  dialogs_.input_answers = {"0", "2"};
+  form().Gray1Click();
+  ASSERT_TRUE(form().WaitUntilIdle());
+  QApplication::processEvents();
+  AviReader video(Path("v.avi"));
+  const FrameBuffer now = video.ReadFrame(1);
+  EXPECT_NE(now, before);
+  EXPECT_EQ(form().shown_frame(), 1);
+  EXPECT_EQ(Painted(form().canvas(), {0, 0, 8, 4}), now);
 }
 
 TEST_F(Form, NeverGrowsBeyondTheScreenAndScrollsInstead) {
