@@ -276,6 +276,7 @@ void TForm1::Dispatch(const CommandEntry& entry) { Dispatch(HandlerName(entry), 
 
 bool TForm1::BeginHandler(const QString& handler) {
   if (jobs_->busy()) return false;
+  running_handler_ = handler;
   fit_pending_ = false;
   drawn_at_begin_ = canvas_->drawn();
   emit commandStarted(handler);
@@ -286,9 +287,31 @@ void TForm1::StartWork(std::optional<Work> work) {
   if (!work) return;
   // The runner was idle when the handler began; it is busy now only when the flow started
   // another command itself, and this work would otherwise be lost without a word.
-  if (!jobs_->Start(std::move(*work))) {
+  if (!jobs_->Start(std::move(*work), OutputOf(running_handler_))) {
     services_.ShowMessage("Another command is still running; this one did not start.");
   }
+}
+
+JobRunner::Output TForm1::OutputOf(const QString& handler) const {
+  const auto is = [&handler](Flow flow) { return handler == HandlerName(EntryOf(flow)); };
+  const auto absolute = [](const std::string& name) {
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::absolute(name, error);
+    return error ? name : path.string();
+  };
+  if (is(&effects::Edgedetect1Click) || is(&effects::LinearFilter1Click) ||
+      is(&effects::Gray1Click) || is(&effects::Rotate1Click)) {
+    return {absolute(state_.InputFileName), true};
+  }
+  if (is(&viewing::Teszt1Click)) return {absolute("out.bmp"), false};
+  if (is(&editing::N1File2Files1Click)) {
+    return {absolute("output1.avi") + "\n" + absolute("output2.avi"), false};
+  }
+  for (const CommandEntry& entry : kMenuEntries) {
+    if (entry.kind == EntryKind::kFlow && is(entry.flow)) return {absolute(state_.OutputFileName)};
+  }
+  // A handler the window does not know (tests dispatch their own): no output to name.
+  return {};
 }
 
 void TForm1::ShowFrame(int n) {

@@ -134,6 +134,8 @@ class TForm1 : public QMainWindow {
   [[nodiscard]] bool BeginHandler(const QString& handler);
   // Hands the work a flow gave to the job runner.
   void StartWork(std::optional<Work> work);
+  // Where the work of `handler` puts its output.
+  [[nodiscard]] JobRunner::Output OutputOf(const QString& handler) const;
   void FormActivate();
   void CreateControls();
   // A button of the entry, with its name and caption, that runs the entry when clicked.
@@ -169,6 +171,7 @@ class TForm1 : public QMainWindow {
   int shown_frame_ = -1;
   std::pair<std::int64_t, std::int64_t> stamp_{-1, -1};
   bool fit_pending_ = false;
+  QString running_handler_;
   // The canvas's count of pictures drawn when the last handler began.
   std::uint64_t drawn_at_begin_ = 0;
   // Declared last, so that a running work is stopped before the rest goes.

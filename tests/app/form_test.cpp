@@ -428,6 +428,52 @@ TEST_F(Form, AfterAnEffectInPlaceTheFrameShownIsTheNewOne) {
   EXPECT_EQ(Painted(form().canvas(), {0, 0, 8, 4}), now);
 }
 
+TEST_F(Form, TheClosingMessageNamesTheOutputAndAStopSaysWhatBecameOfIt) {
+  testing::WritePatternVideo(Path("v.avi"), 8, 4, 3);
+  Open("v.avi");
+  dialogs_.input_answers = {"0", "2"};
+  form().Gray1Click();
+  ASSERT_TRUE(form().WaitUntilIdle());
+  EXPECT_EQ(dialogs_.messages, std::vector<std::string>{"Kesz!\n" + Path("v.avi")});
+
+  dialogs_.messages.clear();
+  dialogs_.input_answers = {"8", "4"};
+  form().Resizing1Click();
+  ASSERT_TRUE(form().WaitUntilIdle());
+  EXPECT_EQ(dialogs_.messages, std::vector<std::string>{"Kesz\n" + Path("output.avi")});
+  EXPECT_EQ(form().ProgressBar1->value(), 0);
+}
+
+TEST_F(Form, NoTrapsInTheBoxesAndHonestMessages) {
+  // "Resizing" with nothing open says so, as the other commands do.
+  form().Resizing1Click();
+  EXPECT_EQ(dialogs_.messages, std::vector<std::string>{"Please open a file!"});
+  EXPECT_TRUE(dialogs_.input_boxes.empty());
+
+  // Cancel in the width box ends the command; nothing is written.
+  testing::WritePatternVideo(Path("v.avi"), 12, 4, 2);
+  Open("v.avi");
+  dialogs_.messages.clear();
+  dialogs_.input_answers = {"14", testing::ScriptedServices::kCancel};
+  form().Resizing1Click();
+  ASSERT_TRUE(form().WaitUntilIdle());
+  EXPECT_EQ(dialogs_.input_boxes.size(), 2u);
+  EXPECT_EQ(dialogs_.messages,
+            std::vector<std::string>{"Szelesseg: the width must be a multiple of 4, not 14"});
+  EXPECT_FALSE(std::filesystem::exists(Path("output.avi")));
+  EXPECT_FALSE(form().jobs().busy());
+
+  // A file that is no AVI is named; the title keeps only printable characters.
+  testing::WriteAll(Path("text.avi"),
+                    {'R', 0x01, 'F', 0xff, 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x'});
+  dialogs_.messages.clear();
+  Open("text.avi");
+  EXPECT_EQ(dialogs_.messages, std::vector<std::string>{"Nem Avi file!\n" + Path("text.avi")});
+  for (const QChar c : form().windowTitle())
+    EXPECT_TRUE(c.isPrint()) << static_cast<int>(c.unicode());
+  EXPECT_TRUE(form().windowTitle().startsWith("R"));
+}
+
 TEST_F(Form, NeverGrowsBeyondTheScreenAndScrollsInstead) {
   const QRect screen = form().screen()->availableGeometry();
   const int w = screen.width() + 200;
@@ -485,7 +531,7 @@ TEST_F(Form, AFailedOpenLeavesTheOpenedVideo) {
   EXPECT_EQ(dialogs_.messages.size(), 1u);
   EXPECT_EQ(dialogs_.messages.at(0).rfind("File not found", 0), 0u);
   Open("text.avi");
-  EXPECT_EQ(dialogs_.messages.back(), "Nem Avi file!");
+  EXPECT_EQ(dialogs_.messages.back(), "Nem Avi file!\n" + Path("text.avi"));
 }
 
 TEST_F(Form, JumpToFrameShowsTheNumberError) {
