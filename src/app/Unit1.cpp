@@ -119,6 +119,19 @@ TForm1::TForm1(WindowServices* dialogs, QWidget* parent)
   connect(jobs_.get(), &JobRunner::busyChanged, this, [this](bool busy) {
     if (!busy) AfterCommand(QString());
   });
+  playback_ = new Playback(this);
+  connect(playback_, &Playback::frameReady, this, [this] {
+    const int n = playback_->Take(played_);
+    if (n < 0) return;
+    canvas_->DrawPicture(0, kFrameTop, played_);
+    shown_frame_ = n;
+    Edit4->setText(QString::number(n));
+    UpdateStatus();
+  });
+  connect(playback_, &Playback::finished, this, [this](const QString& error) {
+    playback_->Stop();
+    if (!error.isEmpty()) services_.ShowMessage(error.toStdString());
+  });
   CreateControls();
   CreateMenu();
   CreateViewMenu();
@@ -276,6 +289,7 @@ void TForm1::Dispatch(const CommandEntry& entry) { Dispatch(HandlerName(entry), 
 
 bool TForm1::BeginHandler(const QString& handler) {
   if (jobs_->busy()) return false;
+  playback_->Stop();
   running_handler_ = handler;
   fit_pending_ = false;
   drawn_at_begin_ = canvas_->drawn();
@@ -314,7 +328,19 @@ JobRunner::Output TForm1::OutputOf(const QString& handler) const {
   return {};
 }
 
+void TForm1::TogglePlay() {
+  if (playback_->playing()) {
+    playback_->Stop();
+    return;
+  }
+  if (!state_.FrameLoaded || frames_ <= 0 || jobs_->busy()) return;
+  // From the last frame, playing starts over.
+  const int first = shown_frame_ >= frames_ - 1 ? 0 : std::max(0, shown_frame_);
+  playback_->Start(state_.InputFileName, first, rate_);
+}
+
 void TForm1::ShowFrame(int n) {
+  playback_->Stop();
   if (!state_.FrameLoaded || frames_ <= 0) return;
   n = std::clamp(n, 0, frames_ - 1);
   Edit4->setText(QString::number(n));
@@ -424,6 +450,9 @@ bool TForm1::MoveByKey(const QKeyEvent& event) {
       return true;
     case Qt::Key_End:
       ShowFrame(frames_ - 1);
+      return true;
+    case Qt::Key_Space:
+      TogglePlay();
       return true;
     default:
       return false;
@@ -554,6 +583,7 @@ bool TForm1::event(QEvent* event) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+  playback_->Stop();
   if (jobs_->busy()) {
     jobs_->RequestStop();
     // The runner stops and joins the work on its way out, should it outlast the wait.

@@ -12,6 +12,7 @@
 #include "app/command_table.h"
 #include "app/form_services.h"
 #include "app/job_runner.h"
+#include "app/playback.h"
 #include "app/preview_canvas.h"
 #include "commands/core/flow.h"
 #include "formats/errors.h"
@@ -49,6 +50,9 @@ class TForm1 : public QMainWindow {
   // Shows frame n of the opened video (clamped to its frames), as "Jump to frame" does
   // with n in the Frame field.
   void ShowFrame(int n);
+  // Space: plays the opened video from the frame shown at its rate, or stops playing.
+  void TogglePlay();
+  [[nodiscard]] Playback& playback() { return *playback_; }
   [[nodiscard]] QLineEdit* Edit(EditField field) const;
 
   // Opens a video as "Filenyit" does with the file chosen.
@@ -172,6 +176,9 @@ class TForm1 : public QMainWindow {
   std::pair<std::int64_t, std::int64_t> stamp_{-1, -1};
   bool fit_pending_ = false;
   QString running_handler_;
+  Playback* playback_ = nullptr;
+  // The frame playback shows; swapped with the reader's buffers, never copied between them.
+  FrameBuffer played_;
   // The canvas's count of pictures drawn when the last handler began.
   std::uint64_t drawn_at_begin_ = 0;
   // Declared last, so that a running work is stopped before the rest goes.

@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -408,6 +409,43 @@ TEST_F(Form, SliderKeysAndEnterMoveThroughTheVideo) {
   form().Edit4->setText("12");
   QTest::keyClick(form().Edit4, Qt::Key_Return);
   shows(12);
+  EXPECT_TRUE(dialogs_.messages.empty());
+}
+
+TEST_F(Form, SpacePlaysAtTheFilesRateAndStops) {
+  testing::WritePatternVideo(Path("v.avi"), 8, 4, 20);  // 25 frames a second
+  Open("v.avi");
+  QElapsedTimer clock;
+  clock.start();
+  QTest::keyClick(form().canvas(), Qt::Key_Space);
+  EXPECT_TRUE(form().playback().playing());
+  // Every frame painted is the one the slider and the Frame field name.
+  int last = 0;
+  while (form().playback().playing() && clock.elapsed() < 5000) {
+    QApplication::processEvents(QEventLoop::AllEvents, 5);
+    const int n = form().shown_frame();
+    EXPECT_GE(n, last);
+    last = n;
+    EXPECT_EQ(form().slider()->value(), n);
+    EXPECT_EQ(Painted(form().canvas(), {0, 0, 8, 4}), PatternFrame(8, 4, n));
+  }
+  EXPECT_FALSE(form().playback().playing());
+  QApplication::processEvents();
+  EXPECT_EQ(form().shown_frame(), 19);
+  // 19 frames after the first at 25 a second: not sooner than 0.76 s.
+  EXPECT_GE(clock.elapsed(), 740);
+
+  // Space again starts over from the last frame; Space stops, and a key steps from there.
+  QTest::keyClick(form().canvas(), Qt::Key_Space);
+  EXPECT_TRUE(form().playback().playing());
+  QTest::qWait(200);
+  QTest::keyClick(form().canvas(), Qt::Key_Space);
+  EXPECT_FALSE(form().playback().playing());
+  QApplication::processEvents();
+  const int stopped_at = form().shown_frame();
+  EXPECT_LT(stopped_at, 19);
+  QTest::keyClick(form().canvas(), Qt::Key_Right);
+  EXPECT_EQ(form().shown_frame(), stopped_at + 1);
   EXPECT_TRUE(dialogs_.messages.empty());
 }
 
