@@ -2,6 +2,8 @@
 
 #include <QActionGroup>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -11,15 +13,18 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSettings>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStyle>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
@@ -134,7 +139,9 @@ TForm1::TForm1(WindowServices* dialogs, QWidget* parent)
   });
   CreateControls();
   CreateMenu();
+  CreateRecentMenu();
   CreateViewMenu();
+  setAcceptDrops(true);
   UpdateStatus();
   move(190, 116);
   resize(454, 402);
@@ -381,6 +388,7 @@ void TForm1::AfterCommand(const QString& handler) {
       stamp_ = VideoStamp();
       // The moving keys go to the frame area from now on.
       canvas_->setFocus();
+      RememberRecent(video_);
     } catch (const std::exception&) {
       frames_ = 0;
       shown_frame_ = -1;
@@ -474,6 +482,56 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
 void TForm1::FitToWindow() { canvas_->SetZoom(PreviewCanvas::Zoom::kFit); }
 
 void TForm1::ActualSize() { canvas_->SetZoom(PreviewCanvas::Zoom::kActual); }
+
+QStringList TForm1::RecentFiles() const { return QSettings().value("recentFiles").toStringList(); }
+
+void TForm1::RememberRecent(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path full = std::filesystem::absolute(path, error);
+  const QString name = QString::fromStdString(error ? path : full.string());
+  QStringList files = RecentFiles();
+  files.removeAll(name);
+  files.prepend(name);
+  while (files.size() > kRecentFiles) files.removeLast();
+  QSettings().setValue("recentFiles", files);
+  FillRecentMenu();
+}
+
+void TForm1::CreateRecentMenu() {
+  QMenu* file = menuBar()->findChild<QMenu*>("File1");
+  recent_ = file->addMenu(QStringLiteral("Recent files"));
+  recent_->setObjectName("RecentFiles1");
+  recent_->menuAction()->setObjectName("RecentFiles1");
+  FillRecentMenu();
+}
+
+void TForm1::FillRecentMenu() {
+  // An item may be the one being chosen right now: it goes once its signal is done.
+  for (QAction* old : recent_->actions()) {
+    recent_->removeAction(old);
+    old->deleteLater();
+  }
+  const QStringList files = RecentFiles();
+  for (int i = 0; i < files.size(); ++i) {
+    QAction* action = recent_->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(files.at(i)));
+    action->setObjectName(QStringLiteral("Recent%1").arg(i + 1));
+    const std::string path = files.at(i).toStdString();
+    connect(action, &QAction::triggered, this, [this, path] { OpenFile(path); });
+  }
+  recent_->setEnabled(!files.isEmpty());
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+  const QList<QUrl> urls = event->mimeData()->urls();
+  if (!urls.isEmpty() && urls.first().isLocalFile()) event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+  const QList<QUrl> urls = event->mimeData()->urls();
+  if (urls.isEmpty() || !urls.first().isLocalFile()) return;
+  event->acceptProposedAction();
+  OpenFile(urls.first().toLocalFile().toStdString());
+}
 
 void TForm1::CreateViewMenu() {
   QMenu* view = menuBar()->addMenu(QStringLiteral("View"));

@@ -18,6 +18,7 @@
 #include "formats/errors.h"
 
 class QLabel;
+class QMenu;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
@@ -53,6 +54,9 @@ class TForm1 : public QMainWindow {
   // Space: plays the opened video from the frame shown at its rate, or stops playing.
   void TogglePlay();
   [[nodiscard]] Playback& playback() { return *playback_; }
+  // The recent files, newest first.
+  [[nodiscard]] QStringList RecentFiles() const;
+  static constexpr int kRecentFiles = 8;
   [[nodiscard]] QLineEdit* Edit(EditField field) const;
 
   // Opens a video as "Filenyit" does with the file chosen.
@@ -125,6 +129,8 @@ class TForm1 : public QMainWindow {
 
  protected:
   bool event(QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   // The keys that move through the video; true when `event` was one of them.
@@ -153,6 +159,10 @@ class TForm1 : public QMainWindow {
   // The outer size that shows the whole picture the canvas holds below the controls.
   [[nodiscard]] QSize OuterForPicture() const;
   void CreateViewMenu();
+  // File > Recent files: the last files opened, newest first, kept in the settings.
+  void CreateRecentMenu();
+  void RememberRecent(const std::string& path);
+  void FillRecentMenu();
   // After a command: the slider and the status line follow the opened video and the frame
   // shown; a video changed in place is shown again as it now is.
   void AfterCommand(const QString& handler);
@@ -177,6 +187,7 @@ class TForm1 : public QMainWindow {
   bool fit_pending_ = false;
   QString running_handler_;
   Playback* playback_ = nullptr;
+  QMenu* recent_ = nullptr;
   // The frame playback shows; swapped with the reader's buffers, never copied between them.
   FrameBuffer played_;
   // The canvas's count of pictures drawn when the last handler began.

@@ -1,9 +1,12 @@
 #include <QAction>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -12,6 +15,7 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
+#include <QUrl>
 #include <functional>
 
 #include "app_fixture.h"
@@ -156,6 +160,7 @@ const MenuItem kMenu[] = {
     {{"Effect", "Felirat - Kisérlet", "Sub file alá illesztése"},
      "Subfilealillesztse1",
      "Subfilealillesztse1Click"},
+    {{"File", "Recent files"}, "RecentFiles1", nullptr},
     {{"View"}, "View1", nullptr},
     {{"View", "Fit"}, "Fit1", nullptr},
     {{"View", "Actual size"}, "ActualSize1", nullptr},
@@ -205,7 +210,8 @@ TEST_F(Form, HasTheWholeMenuWithEveryHandler) {
     QAction* action = FindItem(bar, item.path);
     ASSERT_NE(action, nullptr);
     EXPECT_EQ(action->objectName(), item.name);
-    EXPECT_TRUE(action->isEnabled());
+    // Recent files stays greyed until a file has been opened.
+    EXPECT_EQ(action->isEnabled(), std::string(item.name) != "RecentFiles1");
     if (action->menu()) {
       EXPECT_EQ(action->menu()->objectName(), item.name);
       continue;
@@ -446,6 +452,41 @@ TEST_F(Form, SpacePlaysAtTheFilesRateAndStops) {
   EXPECT_LT(stopped_at, 19);
   QTest::keyClick(form().canvas(), Qt::Key_Right);
   EXPECT_EQ(form().shown_frame(), stopped_at + 1);
+  EXPECT_TRUE(dialogs_.messages.empty());
+}
+
+TEST_F(Form, OpensADroppedFileAndKeepsTheLastEightOpened) {
+  for (int i = 0; i < 10; ++i) {
+    testing::WritePatternVideo(Path(std::to_string(i) + ".avi"), 8, 4, 1, i);
+  }
+  // Dropped on the window, a file opens.
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QString::fromStdString(Path("3.avi")))});
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&form(), &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&form(), &drop);
+  EXPECT_EQ(state().InputFileName, Path("3.avi"));
+  EXPECT_EQ(Canvas(0, 80, 8, 4), PatternFrame(8, 4, 3));
+  EXPECT_TRUE(form().status_line()->text().endsWith("3.avi"));
+
+  for (int i = 0; i < 10; ++i) Open(std::to_string(i) + ".avi");
+  Open("3.avi");  // again: it moves to the top, once
+  QStringList expected{QString::fromStdString(Path("3.avi"))};
+  for (int i = 9; expected.size() < 8; --i) {
+    if (i != 3) expected << QString::fromStdString(Path(std::to_string(i) + ".avi"));
+  }
+  EXPECT_EQ(form().RecentFiles(), expected);
+  auto* recent = form().findChild<QMenu*>("RecentFiles1");
+  ASSERT_NE(recent, nullptr);
+  ASSERT_EQ(recent->actions().size(), 8);
+  // Chosen, an item opens its file; a new window finds the same list.
+  recent->actions().at(2)->trigger();
+  EXPECT_EQ(state().InputFileName, Path("8.avi"));
+  QApplication::processEvents();
+  TForm1 other(&dialogs_);
+  EXPECT_EQ(other.RecentFiles().first(), QString::fromStdString(Path("8.avi")));
   EXPECT_TRUE(dialogs_.messages.empty());
 }
 
