@@ -128,13 +128,14 @@ TForm1::TForm1(WindowServices* dialogs, QWidget* parent)
   connect(playback_, &Playback::frameReady, this, [this] {
     const int n = playback_->Take(played_);
     if (n < 0) return;
-    canvas_->DrawPicture(0, kFrameTop, played_);
+    // Painted from the buffer the reader filled; the next frame comes in another one.
+    canvas_->ShowLive(0, kFrameTop, played_);
     shown_frame_ = n;
     Edit4->setText(QString::number(n));
     UpdateStatus();
   });
   connect(playback_, &Playback::finished, this, [this](const QString& error) {
-    playback_->Stop();
+    StopPlayback();
     if (!error.isEmpty()) services_.ShowMessage(error.toStdString());
   });
   CreateControls();
@@ -296,7 +297,7 @@ void TForm1::Dispatch(const CommandEntry& entry) { Dispatch(HandlerName(entry), 
 
 bool TForm1::BeginHandler(const QString& handler) {
   if (jobs_->busy()) return false;
-  playback_->Stop();
+  StopPlayback();
   running_handler_ = handler;
   fit_pending_ = false;
   drawn_at_begin_ = canvas_->drawn();
@@ -335,9 +336,15 @@ JobRunner::Output TForm1::OutputOf(const QString& handler) const {
   return {};
 }
 
+void TForm1::StopPlayback() {
+  playback_->Stop();
+  // The last frame played stays on the canvas when its buffer goes back to the reader.
+  canvas_->Commit();
+}
+
 void TForm1::TogglePlay() {
   if (playback_->playing()) {
-    playback_->Stop();
+    StopPlayback();
     return;
   }
   if (!state_.FrameLoaded || frames_ <= 0 || jobs_->busy()) return;
@@ -347,7 +354,7 @@ void TForm1::TogglePlay() {
 }
 
 void TForm1::ShowFrame(int n) {
-  playback_->Stop();
+  StopPlayback();
   if (!state_.FrameLoaded || frames_ <= 0) return;
   n = std::clamp(n, 0, frames_ - 1);
   Edit4->setText(QString::number(n));
@@ -641,7 +648,7 @@ bool TForm1::event(QEvent* event) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-  playback_->Stop();
+  StopPlayback();
   if (jobs_->busy()) {
     jobs_->RequestStop();
     // The runner stops and joins the work on its way out, should it outlast the wait.

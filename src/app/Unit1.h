@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QMainWindow>
 #include <cstdint>
 #include <exception>
@@ -53,6 +54,7 @@ class TForm1 : public QMainWindow {
   void ShowFrame(int n);
   // Space: plays the opened video from the frame shown at its rate, or stops playing.
   void TogglePlay();
+  void StopPlayback();
   [[nodiscard]] Playback& playback() { return *playback_; }
   // The recent files, newest first.
   [[nodiscard]] QStringList RecentFiles() const;
@@ -189,7 +191,7 @@ class TForm1 : public QMainWindow {
   Playback* playback_ = nullptr;
   QMenu* recent_ = nullptr;
   // The frame playback shows; swapped with the reader's buffers, never copied between them.
-  FrameBuffer played_;
+  QImage played_;
   // The canvas's count of pictures drawn when the last handler began.
   std::uint64_t drawn_at_begin_ = 0;
   // Declared last, so that a running work is stopped before the rest goes.

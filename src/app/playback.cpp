@@ -12,6 +12,18 @@
 
 namespace aviedit {
 
+void ToPaintable(const FrameBuffer& frame, QImage& out) {
+  if (out.width() != frame.width() || out.height() != frame.height() ||
+      out.format() != QImage::Format_RGB32) {
+    out = QImage(frame.width(), frame.height(), QImage::Format_RGB32);
+  }
+  for (int y = 0; y < frame.height(); ++y) {
+    const std::uint8_t* in = frame.row(y);
+    auto* pixel = reinterpret_cast<QRgb*>(out.scanLine(y));
+    for (int x = 0; x < frame.width(); ++x, in += 3) pixel[x] = qRgb(in[2], in[1], in[0]);
+  }
+}
+
 Playback::Playback(QObject* parent) : QObject(parent) {}
 
 Playback::~Playback() { Stop(); }
@@ -25,8 +37,10 @@ void Playback::Start(const std::string& path, int first, double rate) {
     read_ = 0;
     finished_ = false;
   }
-  worker_ = std::jthread(
-      [this, path, first, rate](std::stop_token stop) { Run(std::move(stop), path, first, rate); });
+  const std::uint64_t run = ++run_;
+  worker_ = std::jthread([this, path, first, rate, run](std::stop_token stop) {
+    Run(std::move(stop), path, first, rate, run);
+  });
 }
 
 void Playback::Stop() {
@@ -39,7 +53,7 @@ void Playback::Stop() {
   ready_number_ = -1;
 }
 
-int Playback::Take(FrameBuffer& frame) {
+int Playback::Take(QImage& frame) {
   const std::lock_guard lock(mutex_);
   posted_ = false;
   const int n = ready_number_;
@@ -54,7 +68,8 @@ std::int64_t Playback::read_frames() const {
   return read_;
 }
 
-void Playback::Run(std::stop_token stop, std::string path, int first, double rate) {
+void Playback::Run(std::stop_token stop, std::string path, int first, double rate,
+                   std::uint64_t run) {
   using Clock = std::chrono::steady_clock;
   QString error;
   try {
@@ -66,7 +81,9 @@ void Playback::Run(std::stop_token stop, std::string path, int first, double rat
       return start + std::chrono::duration_cast<Clock::duration>(
                          std::chrono::duration<double>(static_cast<double>(n - first) / rate));
     };
-    FrameBuffer back(video.width(), video.height());
+    // The frame as read, and as painted: both reused from frame to frame.
+    FrameBuffer read(video.width(), video.height());
+    QImage back;
     int last = first - 1;
     while (!stop.stop_requested()) {
       // The frame the clock says is due; those passed over are dropped.
@@ -77,13 +94,11 @@ void Playback::Run(std::stop_token stop, std::string path, int first, double rat
       if (Clock::now() < due_at(due)) std::this_thread::sleep_until(due_at(due));
       if (stop.stop_requested()) break;
       if (true_colour) {
-        if (back.width() != video.width() || back.height() != video.height()) {
-          back = FrameBuffer(video.width(), video.height());
-        }
-        video.ReadFrame(due, back);
+        video.ReadFrame(due, read);
       } else {
-        back = viewing::PreviewFrame(video, due);
+        read = viewing::PreviewFrame(video, due);
       }
+      ToPaintable(read, back);
       last = due;
       bool post = false;
       {
@@ -99,8 +114,14 @@ void Playback::Run(std::stop_token stop, std::string path, int first, double rat
   } catch (const std::exception& e) {
     error = QString::fromStdString(e.what());
   }
+  if (stop.stop_requested()) return;  // stopped by the window, which knows
   QMetaObject::invokeMethod(
-      this, [this, error] { emit finished(error); }, Qt::QueuedConnection);
+      this,
+      [this, error, run] {
+        // A run that has since been followed by another says nothing.
+        if (run == run_) emit finished(error);
+      },
+      Qt::QueuedConnection);
 }
 
 }  // namespace aviedit

@@ -44,7 +44,32 @@ void PreviewCanvas::SetZoom(Zoom zoom) {
   update();
 }
 
+void PreviewCanvas::ShowLive(int x, int y, const QImage& frame) {
+  const QRect rect(QPoint(x, y), frame.size());
+  if (rect != shown_) Replace(rect);
+  live_ = frame;
+  ++drawn_;
+  update();
+}
+
+void PreviewCanvas::Commit() {
+  if (live_.isNull()) return;
+  FrameBuffer frame(live_.width(), live_.height());
+  for (int y = 0; y < frame.height(); ++y) {
+    const auto* in = reinterpret_cast<const QRgb*>(live_.constScanLine(y));
+    std::uint8_t* out = frame.row(y);
+    for (int x = 0; x < frame.width(); ++x, out += 3) {
+      out[0] = static_cast<std::uint8_t>(qBlue(in[x]));
+      out[1] = static_cast<std::uint8_t>(qGreen(in[x]));
+      out[2] = static_cast<std::uint8_t>(qRed(in[x]));
+    }
+  }
+  live_ = QImage();
+  surface_.DrawPicture(shown_.x(), shown_.y(), frame);
+}
+
 void PreviewCanvas::DrawPicture(int x, int y, const FrameBuffer& picture) {
+  live_ = QImage();
   const QRect rect(x, y, picture.width(), picture.height());
   if (rect != shown_) Replace(rect);
   surface_.DrawPicture(x, y, picture);
@@ -57,6 +82,7 @@ void PreviewCanvas::SetFont(const Font& font) { surface_.SetFont(font); }
 TextSize PreviewCanvas::TextExtent(const std::string& text) { return surface_.TextExtent(text); }
 
 void PreviewCanvas::DrawText(int x, int y, const std::string& text) {
+  Commit();
   const TextSize size = surface_.TextExtent(text);
   // Text joins what is shown; the image grows to hold it.
   const QRect united = shown_.united(QRect(x, y, size.width, size.height));
@@ -72,6 +98,7 @@ void PreviewCanvas::DrawText(int x, int y, const std::string& text) {
 }
 
 FrameBuffer PreviewCanvas::ReadRect(int left, int top, int width, int height) {
+  Commit();
   return surface_.ReadRect(left, top, width, height);
 }
 
@@ -93,14 +120,17 @@ void PreviewCanvas::paintEvent(QPaintEvent* event) {
     painter.fillRect(rest, background);
   }
   if (target.isEmpty()) return;
+  // The live frame is the shown rectangle itself; the backing image holds it at its place.
+  const QImage& image = live_.isNull() ? surface_.image() : live_;
+  const QPoint origin = live_.isNull() ? shown_.topLeft() : QPoint(0, 0);
   if (zoom_ == Zoom::kActual) {
     for (const QRect& rect : event->region().intersected(target)) {
-      painter.drawImage(rect.topLeft(), surface_.image(), rect.translated(shown_.topLeft()));
+      painter.drawImage(rect.topLeft(), image, rect.translated(origin));
     }
     return;
   }
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  painter.drawImage(target, surface_.image(), shown_);
+  painter.drawImage(target, image, QRect(origin, shown_.size()));
 }
 
 }  // namespace aviedit

@@ -30,6 +30,13 @@ class PreviewCanvas : public QWidget, public DrawingSurface {
   void DrawText(int x, int y, const std::string& text) override;
   FrameBuffer ReadRect(int left, int top, int width, int height) override;
 
+  // Shows `frame` (32-bit RGB) at (x, y) as DrawPicture would, painting it as it is: its
+  // pixels are shared, not copied. Playback shows its frames so.
+  void ShowLive(int x, int y, const QImage& frame);
+  // Puts the frame ShowLive shows into the backing image, so that it stays when the frame
+  // goes.
+  void Commit();
+
   void SetZoom(Zoom zoom);
   [[nodiscard]] Zoom zoom() const { return zoom_; }
   // The rectangle of the backing image the canvas shows; empty before anything is drawn.
@@ -58,6 +65,8 @@ class PreviewCanvas : public QWidget, public DrawingSurface {
   QRect shown_;
   Zoom zoom_ = Zoom::kActual;
   std::uint64_t drawn_ = 0;
+  // The frame ShowLive shows; null when none is.
+  QImage live_;
 };
 
 }  // namespace aviedit

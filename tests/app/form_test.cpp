@@ -450,6 +450,9 @@ TEST_F(Form, SpacePlaysAtTheFilesRateAndStops) {
   QApplication::processEvents();
   const int stopped_at = form().shown_frame();
   EXPECT_LT(stopped_at, 19);
+  // The frame it stopped on stays, painted and kept.
+  EXPECT_EQ(Painted(form().canvas(), {0, 0, 8, 4}), PatternFrame(8, 4, stopped_at));
+  EXPECT_EQ(Canvas(0, 80, 8, 4), PatternFrame(8, 4, stopped_at));
   QTest::keyClick(form().canvas(), Qt::Key_Right);
   EXPECT_EQ(form().shown_frame(), stopped_at + 1);
   EXPECT_TRUE(dialogs_.messages.empty());
