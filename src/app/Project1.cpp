@@ -6,6 +6,7 @@
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setApplicationName("aviedit");
+  QApplication::setOrganizationName("aviedit");
   aviedit::TForm1 form;
   form.show();
   const QStringList arguments = QApplication::arguments();

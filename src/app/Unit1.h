@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QImage>
 #include <QMainWindow>
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -11,15 +13,18 @@
 #include "app/command_table.h"
 #include "app/form_services.h"
 #include "app/job_runner.h"
+#include "app/playback.h"
 #include "app/preview_canvas.h"
 #include "commands/core/flow.h"
 #include "formats/errors.h"
 
 class QLabel;
+class QMenu;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QScrollArea;
+class QSlider;
 
 namespace aviedit {
 
@@ -38,6 +43,22 @@ class TForm1 : public QMainWindow {
   [[nodiscard]] JobRunner& jobs() { return *jobs_; }
   [[nodiscard]] PreviewCanvas* canvas() const { return canvas_; }
   [[nodiscard]] QScrollArea* scroll_area() const { return scroll_; }
+  // The strip above the frame area that holds the buttons, the edit fields and the bar.
+  [[nodiscard]] QWidget* controls() const { return controls_; }
+  [[nodiscard]] QSlider* slider() const { return slider_; }
+  [[nodiscard]] QLabel* status_line() const { return status_; }
+  // The frame of the opened video the canvas shows; -1 before one is shown.
+  [[nodiscard]] int shown_frame() const { return shown_frame_; }
+  // Shows frame n of the opened video (clamped to its frames), as "Jump to frame" does
+  // with n in the Frame field.
+  void ShowFrame(int n);
+  // Space: plays the opened video from the frame shown at its rate, or stops playing.
+  void TogglePlay();
+  void StopPlayback();
+  [[nodiscard]] Playback& playback() { return *playback_; }
+  // The recent files, newest first.
+  [[nodiscard]] QStringList RecentFiles() const;
+  static constexpr int kRecentFiles = 8;
   [[nodiscard]] QLineEdit* Edit(EditField field) const;
 
   // Opens a video as "Filenyit" does with the file chosen.
@@ -53,6 +74,9 @@ class TForm1 : public QMainWindow {
   // Sets the outer size (title bar, borders and menu included), never beyond the screen;
   // gives the size of the client area below the menu that it leaves.
   [[nodiscard]] QSize ResizeOuter(int outer_width, int outer_height);
+  // Makes the next picture of a new size grow the window, up to the screen, until the
+  // whole picture shows below the controls.
+  void FitNextPicture() { fit_pending_ = true; }
   // Runs the event loop until no command works; true when idle.
   [[nodiscard]] bool WaitUntilIdle(int timeout_ms = 60000) {
     return jobs_->WaitUntilIdle(timeout_ms);
@@ -80,6 +104,8 @@ class TForm1 : public QMainWindow {
   void Button2Click();
   void Button3Click();
   void ExitProgram1Click();
+  void FitToWindow();
+  void ActualSize();
   void Teszt1Click();
   void N2files1files1Click();
   void N1File2Files1Click();
@@ -105,6 +131,12 @@ class TForm1 : public QMainWindow {
 
  protected:
   bool event(QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  // The keys that move through the video; true when `event` was one of them.
+  bool MoveByKey(const QKeyEvent& event);
   void closeEvent(QCloseEvent* event) override;
 
  private:
@@ -114,6 +146,8 @@ class TForm1 : public QMainWindow {
   [[nodiscard]] bool BeginHandler(const QString& handler);
   // Hands the work a flow gave to the job runner.
   void StartWork(std::optional<Work> work);
+  // Where the work of `handler` puts its output.
+  [[nodiscard]] JobRunner::Output OutputOf(const QString& handler) const;
   void FormActivate();
   void CreateControls();
   // A button of the entry, with its name and caption, that runs the entry when clicked.
@@ -124,11 +158,42 @@ class TForm1 : public QMainWindow {
   [[nodiscard]] QSize FrameSize() const;
   // Applies the outer size asked for again when the frame has changed since.
   void FitFrame();
+  // The outer size that shows the whole picture the canvas holds below the controls.
+  [[nodiscard]] QSize OuterForPicture() const;
+  void CreateViewMenu();
+  // File > Recent files: the last files opened, newest first, kept in the settings.
+  void CreateRecentMenu();
+  void RememberRecent(const std::string& path);
+  void FillRecentMenu();
+  // After a command: the slider and the status line follow the opened video and the frame
+  // shown; a video changed in place is shown again as it now is.
+  void AfterCommand(const QString& handler);
+  void UpdateStatus();
+  // The opened video's size and modification time, to tell a change in place.
+  [[nodiscard]] std::pair<std::int64_t, std::int64_t> VideoStamp() const;
 
   AppState state_;
   FormServices services_;
+  QWidget* controls_ = nullptr;
   QScrollArea* scroll_ = nullptr;
   PreviewCanvas* canvas_ = nullptr;
+  QSlider* slider_ = nullptr;
+  QLabel* status_ = nullptr;
+  // What the slider and the status line describe: the video, its frames, rate and size.
+  std::string video_;
+  int frames_ = 0;
+  double rate_ = 25.0;
+  bool sound_ = false;
+  int shown_frame_ = -1;
+  std::pair<std::int64_t, std::int64_t> stamp_{-1, -1};
+  bool fit_pending_ = false;
+  QString running_handler_;
+  Playback* playback_ = nullptr;
+  QMenu* recent_ = nullptr;
+  // The frame playback shows; swapped with the reader's buffers, never copied between them.
+  QImage played_;
+  // The canvas's count of pictures drawn when the last handler began.
+  std::uint64_t drawn_at_begin_ = 0;
   // Declared last, so that a running work is stopped before the rest goes.
   std::unique_ptr<JobRunner> jobs_;
   bool activated_ = false;
@@ -146,12 +211,14 @@ TForm1::Dispatch(const QString& handler, Callable&& flow) {
   try {
     work = flow(services_, state_);
   } catch (const Cancelled&) {
-    return;
   } catch (const std::exception& e) {
     services_.ShowMessage(e.what());
-    return;
   }
-  StartWork(std::move(work));
+  if (work) {
+    StartWork(std::move(work));
+  } else {
+    AfterCommand(handler);
+  }
 }
 
 }  // namespace aviedit

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cstdlib>
 
 #include "app/Unit1.h"
 #include "drawing/image_surface.h"
@@ -20,6 +22,29 @@ namespace aviedit {
 namespace {
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
+
+// The family's style with the font's weight (bold or not) and slant (italic or oblique
+// both count as slanted); empty when it has none such. Of the styles that match, the one
+// nearest the normal (or bold) weight, and of those the plainest name ("Book" before
+// "Condensed").
+QString MatchingStyle(const QString& family, const Font& font) {
+  const int wanted_weight = font.bold ? QFont::Bold : QFont::Normal;
+  QString best;
+  int best_distance = 0;
+  for (const QString& style : QFontDatabase::styles(family)) {
+    const QFont face = QFontDatabase::font(family, style, 8);
+    const bool slanted = face.style() != QFont::StyleNormal;
+    const bool bold = face.weight() >= QFont::DemiBold;
+    if (slanted != font.italic || bold != font.bold) continue;
+    const int distance = std::abs(face.weight() - wanted_weight);
+    if (best.isEmpty() || distance < best_distance ||
+        (distance == best_distance && style.size() < best.size())) {
+      best = style;
+      best_distance = distance;
+    }
+  }
+  return best;
+}
 
 }  // namespace
 
@@ -42,6 +67,19 @@ std::string FormServices::InputBox(const std::string& title, const std::string& 
   dialog.setLabelText(Text(prompt));
   dialog.setTextValue(Text(default_text));
   if (dialog.exec() != QDialog::Accepted) return default_text;
+  return dialog.textValue().toStdString();
+}
+
+std::optional<std::string> FormServices::AskText(const std::string& title,
+                                                 const std::string& prompt,
+                                                 const std::string& default_text) {
+  if (dialogs_) return dialogs_->AskText(title, prompt, default_text);
+  QInputDialog dialog(&form_);
+  dialog.setInputMode(QInputDialog::TextInput);
+  dialog.setWindowTitle(Text(title));
+  dialog.setLabelText(Text(prompt));
+  dialog.setTextValue(Text(default_text));
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return dialog.textValue().toStdString();
 }
 
@@ -93,9 +131,9 @@ void FormServices::SetEditText(EditField field, const std::string& text) {
 }
 
 void FormServices::ResizeWindow(int outer_width, int outer_height) {
-  const QSize client = form_.ResizeOuter(outer_width, outer_height);
-  // What the resized window no longer covers is gone, as on any window.
-  form_.canvas()->KeepOnly(client.width(), client.height());
+  static_cast<void>(form_.ResizeOuter(outer_width, outer_height));
+  // The window is sized for a picture that comes next: it grows to show all of it.
+  form_.FitNextPicture();
 }
 
 void FormServices::SetProgress(int minimum, int maximum, int position) {
@@ -125,6 +163,9 @@ std::optional<Font> RunFontColourDialog(QWidget* parent, const Font& current) {
   QFont initial = ToQFont(current);
   initial.setPointSize(current.point_size);
   initial.setStyleStrategy(QFont::PreferDefault);
+  // The dialog picks a style by name; without one it may take the family's first slanted
+  // or bold face. The face that matches the font's own weight and slant is named here.
+  initial.setStyleName(MatchingStyle(initial.family(), current));
   fonts->setCurrentFont(initial);
   layout->addWidget(fonts);
 

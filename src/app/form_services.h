@@ -21,6 +21,8 @@ class FormServices : public WindowServices {
   void ShowMessage(const std::string& text) override;
   std::string InputBox(const std::string& title, const std::string& prompt,
                        const std::string& default_text) override;
+  std::optional<std::string> AskText(const std::string& title, const std::string& prompt,
+                                     const std::string& default_text) override;
   std::optional<std::string> RunOpenDialog() override;
   std::optional<std::string> RunSaveDialog() override;
   Rgb RunColorDialog() override;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <exception>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "formats/errors.h"
@@ -27,7 +28,8 @@ struct JobRunner::Job {
   bool progress_posted = false;
   std::vector<Picture> pictures;
   bool pictures_posted = false;
-  std::vector<std::string> messages;
+  // What the work told, in order; `true` marks its closing message.
+  std::vector<std::pair<std::string, bool>> messages;
   std::string error;
   bool cancelled = false;
 };
@@ -35,6 +37,17 @@ struct JobRunner::Job {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// What a stopped work leaves: a new file is written only once it is whole, so none is;
+// a change in place has changed the frames it reached.
+std::string StoppedText(const JobRunner::Output& output) {
+  if (output.in_place) {
+    return "Stopped\nThe frames before the stop are changed in " + output.path +
+           "; the rest are as they were.";
+  }
+  if (output.path.empty()) return "Stopped\nNothing was written.";
+  return "Stopped\nNothing was written; " + output.path + " is as it was.";
+}
 constexpr auto kProgressInterval = std::chrono::milliseconds(16);
 
 class QueuedReporter : public Reporter {
@@ -65,9 +78,12 @@ class QueuedReporter : public Reporter {
 
   void Message(const std::string& text) override {
     const std::lock_guard lock(job_->mutex);
-    job_->messages.push_back(text);
+    job_->messages.emplace_back(text, false);
   }
-  void Done(const std::string& text) override { Message(text); }
+  void Done(const std::string& text) override {
+    const std::lock_guard lock(job_->mutex);
+    job_->messages.emplace_back(text, true);
+  }
 
   void ShowPicture(int x, int y, const FrameBuffer& picture) override {
     bool post = false;
@@ -146,9 +162,10 @@ JobRunner::~JobRunner() {
   }
 }
 
-bool JobRunner::Start(Work work) {
+bool JobRunner::Start(Work work, Output output) {
   if (busy_) return false;
   if (worker_.joinable()) worker_.join();
+  output_ = std::move(output);
   busy_ = true;
   emit busyChanged(true);
   auto job = std::make_shared<Job>();
@@ -176,7 +193,7 @@ void JobRunner::Finish(const std::shared_ptr<Job>& job) {
   worker_.join();
   // Pictures and progress still queued are applied before the messages.
   std::vector<Job::Picture> pictures;
-  std::vector<std::string> messages;
+  std::vector<std::pair<std::string, bool>> messages;
   std::string error;
   bool cancelled;
   bool progress_set;
@@ -196,12 +213,17 @@ void JobRunner::Finish(const std::shared_ptr<Job>& job) {
   if (progress_set) services_.SetProgress(minimum, maximum, position);
   busy_ = false;
   emit busyChanged(false);
-  if (cancelled) return;
-  if (!error.empty()) {
+  if (cancelled) {
+    services_.ShowMessage(StoppedText(output_));
+  } else if (!error.empty()) {
     services_.ShowMessage(error);
-    return;
+  } else {
+    for (const auto& [text, closing] : messages) {
+      services_.ShowMessage(closing && !output_.path.empty() ? text + "\n" + output_.path : text);
+    }
   }
-  for (const std::string& text : messages) services_.ShowMessage(text);
+  // The next command starts from an empty bar.
+  services_.SetProgress(0, 100, 0);
 }
 
 void JobRunner::RequestStop() {

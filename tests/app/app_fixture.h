@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QSettings>
 #include <filesystem>
 #include <memory>
 
@@ -19,6 +20,7 @@ class FormTest : public ::testing::Test {
  protected:
   FormTest() : previous_(std::filesystem::current_path()) {
     std::filesystem::current_path(dir_.path());
+    QSettings().remove("recentFiles");
     form_ = std::make_unique<TForm1>(&dialogs_);
     form_->show();
     QApplication::processEvents();

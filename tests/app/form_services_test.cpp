@@ -92,6 +92,12 @@ TEST_F(QtDialogs, FontDialogStartsWithTheWindowFontAndKeepsItOnCancel) {
   const Font chosen = services().RunFontDialog();
   EXPECT_FALSE(chosen.family.empty());
   EXPECT_EQ(chosen.point_size, 8);
+  // OK on what the dialog first shows keeps the text upright and plain, as the command
+  // line's default font is.
+  EXPECT_FALSE(chosen.italic);
+  EXPECT_FALSE(chosen.bold);
+  EXPECT_FALSE(chosen.underline);
+  EXPECT_FALSE(chosen.strike_out);
 }
 
 TEST_F(QtDialogs, FileDialogsCancelledGiveNothing) {

@@ -1,18 +1,26 @@
 #include <QAction>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QSlider>
+#include <QTest>
+#include <QUrl>
 #include <functional>
 
 #include "app_fixture.h"
 #include "commands/viewing/colour_key.h"
+#include "formats/avi_reader.h"
 #include "formats/bmp_picture.h"
 
 namespace aviedit {
@@ -80,8 +88,9 @@ TEST_F(Form, PlacesEveryControlWithItsTextAndTabOrder) {
     auto* widget = form().findChild<QWidget*>(c.name);
     ASSERT_NE(widget, nullptr);
     EXPECT_STREQ(widget->metaObject()->className(), c.kind);
-    // Client coordinates: the canvas is the client area below the menu bar.
-    EXPECT_EQ(widget->parentWidget(), form().canvas());
+    // The controls' own strip, outside the frame area that scrolls.
+    EXPECT_EQ(widget->parentWidget(), form().controls());
+    EXPECT_FALSE(form().scroll_area()->isAncestorOf(widget));
     EXPECT_EQ(widget->geometry(), c.geometry);
     EXPECT_TRUE(widget->isVisible());
     if (auto* label = qobject_cast<QLabel*>(widget)) {
@@ -151,6 +160,10 @@ const MenuItem kMenu[] = {
     {{"Effect", "Felirat - Kisérlet", "Sub file alá illesztése"},
      "Subfilealillesztse1",
      "Subfilealillesztse1Click"},
+    {{"File", "Recent files"}, "RecentFiles1", nullptr},
+    {{"View"}, "View1", nullptr},
+    {{"View", "Fit"}, "Fit1", nullptr},
+    {{"View", "Actual size"}, "ActualSize1", nullptr},
 };
 
 // The action reached by following the captions from the menu bar.
@@ -197,7 +210,8 @@ TEST_F(Form, HasTheWholeMenuWithEveryHandler) {
     QAction* action = FindItem(bar, item.path);
     ASSERT_NE(action, nullptr);
     EXPECT_EQ(action->objectName(), item.name);
-    EXPECT_TRUE(action->isEnabled());
+    // Recent files stays greyed until a file has been opened.
+    EXPECT_EQ(action->isEnabled(), std::string(item.name) != "RecentFiles1");
     if (action->menu()) {
       EXPECT_EQ(action->menu()->objectName(), item.name);
       continue;
@@ -264,7 +278,7 @@ TEST_F(Form, OpensAVideoAndJumpsToFrames) {
   // Frame 0 in its true colours, its top-left pixel at (0, 80).
   EXPECT_EQ(Canvas(0, 80, 320, 240), PatternFrame(320, 240, 0));
   // The window paints it again whenever asked, from what it keeps.
-  EXPECT_EQ(Painted(form().canvas(), {0, 80, 320, 240}), PatternFrame(320, 240, 0));
+  EXPECT_EQ(Painted(form().canvas(), {0, 0, 320, 240}), PatternFrame(320, 240, 0));
 
   form().Edit4->setText("1");
   form().Button2Click();
@@ -281,15 +295,13 @@ TEST_F(Form, OpensAVideoAndJumpsToFrames) {
   EXPECT_TRUE(dialogs_.messages.empty());
 }
 
-TEST_F(Form, TakesTheSizeOfThePictureAboveTheThresholds) {
+TEST_F(Form, TakesTheSizeThatShowsTheWholeFrameBelowTheControls) {
   struct Case {
     int width, height;
-    QSize outer;
+    QSize seed;  // the outer size the window had asked for, at least
   } cases[] = {
-      {640, 480, {670, 510}},
-      {444, 374, {445, 445}},
-      {445, 375, {475, 405}},
-      {8, 400, {445, 430}},
+      {640, 480, {670, 510}}, {444, 374, {445, 445}}, {445, 375, {475, 405}},
+      {8, 400, {445, 430}},   {32, 24, {445, 445}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
@@ -297,10 +309,251 @@ TEST_F(Form, TakesTheSizeOfThePictureAboveTheThresholds) {
     testing::WritePatternVideo(Path(name), c.width, c.height, 1, 4);
     Open(name);
     QApplication::processEvents();
-    EXPECT_EQ(OuterSize(), c.outer);
+    EXPECT_GE(OuterSize().width(), c.seed.width());
+    EXPECT_GE(OuterSize().height(), c.seed.height());
+    // The frame area holds the whole frame: no scroll bar, and the canvas shows its last row.
+    const QWidget* viewport = form().scroll_area()->viewport();
+    EXPECT_GE(viewport->width(), c.width);
+    EXPECT_GE(viewport->height(), c.height);
+    EXPECT_EQ(form().scroll_area()->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(form().scroll_area()->horizontalScrollBar()->maximum(), 0);
+    // Below the controls, with the slider and the status line under it, inside the window.
+    const QPoint frame_top = form().canvas()->mapTo(&form(), QPoint(0, 0));
+    EXPECT_GE(frame_top.y(), form().controls()->mapTo(&form(), QPoint(0, 80)).y());
+    EXPECT_GE(form().slider()->mapTo(&form(), QPoint(0, 0)).y(), frame_top.y() + c.height);
+    EXPECT_LE(
+        form().status_line()->mapTo(&form(), QPoint(0, 0)).y() + form().status_line()->height(),
+        form().height());
     EXPECT_EQ(Canvas(0, 80, c.width, c.height), PatternFrame(c.width, c.height, 4));
+    EXPECT_EQ(Painted(form().canvas(), {0, 0, c.width, c.height}),
+              PatternFrame(c.width, c.height, 4));
   }
   EXPECT_TRUE(dialogs_.messages.empty());
+}
+
+TEST_F(Form, ClearsTheCanvasBehindANewPicture) {
+  testing::WritePatternVideo(Path("big.avi"), 64, 48, 1, 1);
+  testing::WritePatternVideo(Path("small.avi"), 16, 8, 1, 2);
+  Open("big.avi");
+  Open("small.avi");
+  EXPECT_EQ(form().canvas()->shown(), QRect(0, 80, 16, 8));
+  EXPECT_EQ(Canvas(0, 80, 16, 8), PatternFrame(16, 8, 2));
+  // What the big frame left beyond the small one is the window's colour again.
+  const QColor window = form().canvas()->palette().color(QPalette::Window);
+  const FrameBuffer rest = Canvas(20, 100, 1, 1);
+  EXPECT_EQ(rest.pixel(0, 0)[2], window.red());
+  EXPECT_EQ(rest.pixel(0, 0)[1], window.green());
+  EXPECT_EQ(rest.pixel(0, 0)[0], window.blue());
+  form().canvas()->resize(64, 48);
+  const FrameBuffer painted = Painted(form().canvas(), {20, 20, 1, 1});
+  EXPECT_EQ(painted.pixel(0, 0)[2], window.red());
+}
+
+TEST_F(Form, FitScalesTheFrameToTheAreaAndActualSizeUndoesIt) {
+  testing::WritePatternVideo(Path("v.avi"), 64, 32, 1);
+  Open("v.avi");
+  QAction* fit = form().findChild<QAction*>("Fit1");
+  QAction* actual = form().findChild<QAction*>("ActualSize1");
+  ASSERT_NE(fit, nullptr);
+  ASSERT_NE(actual, nullptr);
+  EXPECT_EQ(fit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_0));
+  EXPECT_EQ(actual->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_1));
+  EXPECT_TRUE(actual->isChecked());
+  fit->trigger();
+  QApplication::processEvents();
+  const QRect target = form().canvas()->Target();
+  // Twice as wide as tall, as large as the area allows, and painted there.
+  EXPECT_NEAR(target.width(), 2 * target.height(), 2);
+  EXPECT_TRUE(target.width() == form().canvas()->width() ||
+              target.height() == form().canvas()->height());
+  EXPECT_GT(target.width(), 64);
+  const FrameBuffer painted = Painted(form().canvas(), target);
+  const FrameBuffer frame = PatternFrame(64, 32, 0);
+  // The top-left pixel's colour, scaled smoothly, stays near it at the corner.
+  for (int channel = 0; channel < 3; ++channel) {
+    EXPECT_NEAR(painted.pixel(0, 0)[channel], frame.pixel(0, 0)[channel], 24);
+  }
+  actual->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(form().canvas()->Target(), QRect(0, 0, 64, 32));
+  EXPECT_EQ(Painted(form().canvas(), {0, 0, 64, 32}), frame);
+}
+
+TEST_F(Form, SliderKeysAndEnterMoveThroughTheVideo) {
+  testing::WritePatternVideo(Path("v.avi"), 8, 4, 60);
+  Open("v.avi");
+  QSlider* slider = form().slider();
+  EXPECT_TRUE(slider->isEnabled());
+  EXPECT_EQ(slider->maximum(), 59);
+  const auto shows = [&](int n) {
+    EXPECT_EQ(form().shown_frame(), n);
+    EXPECT_EQ(slider->value(), n);
+    EXPECT_EQ(form().Edit4->text(), QString::number(n));
+    EXPECT_EQ(Painted(form().canvas(), {0, 0, 8, 4}), PatternFrame(8, 4, n));
+  };
+  shows(0);
+  EXPECT_TRUE(form().status_line()->text().startsWith("Frame 0 (of 0-59)   00:00:00.00   8x4"));
+  EXPECT_TRUE(form().status_line()->text().endsWith("v.avi"));
+
+  struct Step {
+    Qt::Key key;
+    int frame;
+  } steps[] = {{Qt::Key_Right, 1},     {Qt::Key_Right, 2},     {Qt::Key_Left, 1},
+               {Qt::Key_PageDown, 26}, {Qt::Key_PageDown, 51}, {Qt::Key_PageDown, 59},
+               {Qt::Key_Right, 59},    {Qt::Key_PageUp, 34},   {Qt::Key_Home, 0},
+               {Qt::Key_Left, 0},      {Qt::Key_End, 59}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.frame);
+    QTest::keyClick(form().canvas(), step.key);
+    shows(step.frame);
+  }
+  // Frame 59 at 25 frames a second: 2 seconds and 9 frames.
+  EXPECT_TRUE(form().status_line()->text().contains("00:00:02.09"));
+
+  slider->setValue(7);
+  shows(7);
+  form().Edit4->setText("12");
+  QTest::keyClick(form().Edit4, Qt::Key_Return);
+  shows(12);
+  EXPECT_TRUE(dialogs_.messages.empty());
+}
+
+TEST_F(Form, SpacePlaysAtTheFilesRateAndStops) {
+  testing::WritePatternVideo(Path("v.avi"), 8, 4, 20);  // 25 frames a second
+  Open("v.avi");
+  QElapsedTimer clock;
+  clock.start();
+  QTest::keyClick(form().canvas(), Qt::Key_Space);
+  EXPECT_TRUE(form().playback().playing());
+  // Every frame painted is the one the slider and the Frame field name.
+  int last = 0;
+  while (form().playback().playing() && clock.elapsed() < 5000) {
+    QApplication::processEvents(QEventLoop::AllEvents, 5);
+    const int n = form().shown_frame();
+    EXPECT_GE(n, last);
+    last = n;
+    EXPECT_EQ(form().slider()->value(), n);
+    EXPECT_EQ(Painted(form().canvas(), {0, 0, 8, 4}), PatternFrame(8, 4, n));
+  }
+  EXPECT_FALSE(form().playback().playing());
+  QApplication::processEvents();
+  EXPECT_EQ(form().shown_frame(), 19);
+  // 19 frames after the first at 25 a second: not sooner than 0.76 s.
+  EXPECT_GE(clock.elapsed(), 740);
+
+  // Space again starts over from the last frame; Space stops, and a key steps from there.
+  QTest::keyClick(form().canvas(), Qt::Key_Space);
+  EXPECT_TRUE(form().playback().playing());
+  QTest::qWait(200);
+  QTest::keyClick(form().canvas(), Qt::Key_Space);
+  EXPECT_FALSE(form().playback().playing());
+  QApplication::processEvents();
+  const int stopped_at = form().shown_frame();
+  EXPECT_LT(stopped_at, 19);
+  // The frame it stopped on stays, painted and kept.
+  EXPECT_EQ(Painted(form().canvas(), {0, 0, 8, 4}), PatternFrame(8, 4, stopped_at));
+  EXPECT_EQ(Canvas(0, 80, 8, 4), PatternFrame(8, 4, stopped_at));
+  QTest::keyClick(form().canvas(), Qt::Key_Right);
+  EXPECT_EQ(form().shown_frame(), stopped_at + 1);
+  EXPECT_TRUE(dialogs_.messages.empty());
+}
+
+TEST_F(Form, OpensADroppedFileAndKeepsTheLastEightOpened) {
+  for (int i = 0; i < 10; ++i) {
+    testing::WritePatternVideo(Path(std::to_string(i) + ".avi"), 8, 4, 1, i);
+  }
+  // Dropped on the window, a file opens.
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QString::fromStdString(Path("3.avi")))});
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&form(), &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&form(), &drop);
+  EXPECT_EQ(state().InputFileName, Path("3.avi"));
+  EXPECT_EQ(Canvas(0, 80, 8, 4), PatternFrame(8, 4, 3));
+  EXPECT_TRUE(form().status_line()->text().endsWith("3.avi"));
+
+  for (int i = 0; i < 10; ++i) Open(std::to_string(i) + ".avi");
+  Open("3.avi");  // again: it moves to the top, once
+  QStringList expected{QString::fromStdString(Path("3.avi"))};
+  for (int i = 9; expected.size() < 8; --i) {
+    if (i != 3) expected << QString::fromStdString(Path(std::to_string(i) + ".avi"));
+  }
+  EXPECT_EQ(form().RecentFiles(), expected);
+  auto* recent = form().findChild<QMenu*>("RecentFiles1");
+  ASSERT_NE(recent, nullptr);
+  ASSERT_EQ(recent->actions().size(), 8);
+  // Chosen, an item opens its file; a new window finds the same list.
+  recent->actions().at(2)->trigger();
+  EXPECT_EQ(state().InputFileName, Path("8.avi"));
+  QApplication::processEvents();
+  TForm1 other(&dialogs_);
+  EXPECT_EQ(other.RecentFiles().first(), QString::fromStdString(Path("8.avi")));
+  EXPECT_TRUE(dialogs_.messages.empty());
+}
+
+TEST_F(Form, AfterAnEffectInPlaceTheFrameShownIsTheNewOne) {
+  testing::WritePatternVideo(Path("v.avi"), 8, 4, 3);
+  Open("v.avi");
+  form().ShowFrame(1);
+  ASSERT_EQ(form().shown_frame(), 1);
+  const FrameBuffer before = Painted(form().canvas(), {0, 0, 8, 4});
+  dialogs_.input_answers = {"0", "2"};
+  form().Gray1Click();
+  ASSERT_TRUE(form().WaitUntilIdle());
+  QApplication::processEvents();
+  AviReader video(Path("v.avi"));
+  const FrameBuffer now = video.ReadFrame(1);
+  EXPECT_NE(now, before);
+  EXPECT_EQ(form().shown_frame(), 1);
+  EXPECT_EQ(Painted(form().canvas(), {0, 0, 8, 4}), now);
+}
+
+TEST_F(Form, TheClosingMessageNamesTheOutputAndAStopSaysWhatBecameOfIt) {
+  testing::WritePatternVideo(Path("v.avi"), 8, 4, 3);
+  Open("v.avi");
+  dialogs_.input_answers = {"0", "2"};
+  form().Gray1Click();
+  ASSERT_TRUE(form().WaitUntilIdle());
+  EXPECT_EQ(dialogs_.messages, std::vector<std::string>{"Kesz!\n" + Path("v.avi")});
+
+  dialogs_.messages.clear();
+  dialogs_.input_answers = {"8", "4"};
+  form().Resizing1Click();
+  ASSERT_TRUE(form().WaitUntilIdle());
+  EXPECT_EQ(dialogs_.messages, std::vector<std::string>{"Kesz\n" + Path("output.avi")});
+  EXPECT_EQ(form().ProgressBar1->value(), 0);
+}
+
+TEST_F(Form, NoTrapsInTheBoxesAndHonestMessages) {
+  // "Resizing" with nothing open says so, as the other commands do.
+  form().Resizing1Click();
+  EXPECT_EQ(dialogs_.messages, std::vector<std::string>{"Please open a file!"});
+  EXPECT_TRUE(dialogs_.input_boxes.empty());
+
+  // Cancel in the width box ends the command; nothing is written.
+  testing::WritePatternVideo(Path("v.avi"), 12, 4, 2);
+  Open("v.avi");
+  dialogs_.messages.clear();
+  dialogs_.input_answers = {"14", testing::ScriptedServices::kCancel};
+  form().Resizing1Click();
+  ASSERT_TRUE(form().WaitUntilIdle());
+  EXPECT_EQ(dialogs_.input_boxes.size(), 2u);
+  EXPECT_EQ(dialogs_.messages,
+            std::vector<std::string>{"Szelesseg: the width must be a multiple of 4, not 14"});
+  EXPECT_FALSE(std::filesystem::exists(Path("output.avi")));
+  EXPECT_FALSE(form().jobs().busy());
+
+  // A file that is no AVI is named; the title keeps only printable characters.
+  testing::WriteAll(Path("text.avi"),
+                    {'R', 0x01, 'F', 0xff, 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x'});
+  dialogs_.messages.clear();
+  Open("text.avi");
+  EXPECT_EQ(dialogs_.messages, std::vector<std::string>{"Nem Avi file!\n" + Path("text.avi")});
+  for (const QChar c : form().windowTitle())
+    EXPECT_TRUE(c.isPrint()) << static_cast<int>(c.unicode());
+  EXPECT_TRUE(form().windowTitle().startsWith("R"));
 }
 
 TEST_F(Form, NeverGrowsBeyondTheScreenAndScrollsInstead) {
@@ -337,7 +590,7 @@ TEST_F(Form, AFailedOpenLeavesTheOpenedVideo) {
   const AppState good = state();
   testing::WriteAll(Path("text.avi"), {'n', 'o', 't', ' ', 'a', 'n', ' ', 'a', 'v', 'i', '!', '!'});
   std::vector<std::uint8_t> cut = testing::ReadAll(Path("good.avi"));
-  cut.resize(cut.size() - 1000);
+  cut.erase(cut.end() - 1000, cut.end());
   testing::WriteAll(Path("cut.avi"), cut);
 
   for (const char* bad : {"text.avi", "cut.avi", "missing.avi"}) {
@@ -360,7 +613,7 @@ TEST_F(Form, AFailedOpenLeavesTheOpenedVideo) {
   EXPECT_EQ(dialogs_.messages.size(), 1u);
   EXPECT_EQ(dialogs_.messages.at(0).rfind("File not found", 0), 0u);
   Open("text.avi");
-  EXPECT_EQ(dialogs_.messages.back(), "Nem Avi file!");
+  EXPECT_EQ(dialogs_.messages.back(), "Nem Avi file!\n" + Path("text.avi"));
 }
 
 TEST_F(Form, JumpToFrameShowsTheNumberError) {

@@ -91,7 +91,10 @@ TEST_F(JobRunnerTest, TheWindowStaysLiveWhileAWorkRunsAndCancelLeavesNoOutput) {
     }
     ASSERT_TRUE(form().WaitUntilIdle());
     EXPECT_LT(frames, 60000);
-    EXPECT_TRUE(dialogs_.messages.empty());
+    // The stop is told, and that nothing was written; the bar is empty again.
+    EXPECT_EQ(dialogs_.messages, std::vector<std::string>{"Stopped\nNothing was written."});
+    dialogs_.messages.clear();
+    EXPECT_EQ(form().ProgressBar1->value(), 0);
     EXPECT_EQ(testing::ReadAll(Path("output.avi")), previous);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), {}), 1);
     ExpectIdleLook(form());
@@ -112,7 +115,7 @@ TEST_F(JobRunnerTest, ShowsTheClosingMessageOrTheErrorWhenTheWorkEnds) {
        },
        {"Kesz"}},
       {"error", [](Reporter&) { throw Error("Disk full: output.avi"); }, {"Disk full: output.avi"}},
-      {"stopped", [](Reporter&) { throw Cancelled(); }, {}},
+      {"stopped", [](Reporter&) { throw Cancelled(); }, {"Stopped\nNothing was written."}},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -122,8 +125,9 @@ TEST_F(JobRunnerTest, ShowsTheClosingMessageOrTheErrorWhenTheWorkEnds) {
     ASSERT_TRUE(form().WaitUntilIdle());
     EXPECT_EQ(dialogs_.messages, c.messages);
     ExpectIdleLook(form());
+    // Once the messages are read, the bar is empty for the next command.
+    EXPECT_EQ(form().ProgressBar1->value(), 0);
   }
-  EXPECT_EQ(form().ProgressBar1->value(), 10);
 
   // An error in the dialog flow is shown, and no work starts.
   dialogs_.messages.clear();

@@ -77,6 +77,18 @@ class ScriptedServices : public WindowServices {
     if (input_answers.empty()) return default_text;
     std::string answer = input_answers.front();
     input_answers.pop_front();
+    return answer == kCancel ? default_text : answer;
+  }
+  // An answer that cancels a box: InputBox gives its default text, AskText nothing. With
+  // no queued answer AskText is cancelled too.
+  static inline const std::string kCancel = "<Cancel>";
+  std::optional<std::string> AskText(const std::string& title, const std::string& prompt,
+                                     const std::string& default_text) override {
+    input_boxes.push_back({title, prompt, default_text});
+    if (input_answers.empty()) return std::nullopt;
+    std::string answer = input_answers.front();
+    input_answers.pop_front();
+    if (answer == kCancel) return std::nullopt;
     return answer;
   }
   std::optional<std::string> RunOpenDialog() override { return Pop(open_answers); }

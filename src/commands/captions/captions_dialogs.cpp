@@ -3,7 +3,6 @@
 #include "commands/captions/caption_edge_question.h"
 #include "commands/captions/caption_work.h"
 #include "commands/core/dialog_inputs.h"
-#include "commands/core/number_parsing.h"
 
 namespace aviedit::captions {
 
@@ -13,8 +12,9 @@ std::optional<Work> Egyfeliatfelillesztse1Click(WindowServices& services, AppSta
   params.font = services.RunFontDialog();
   params.edge = AskCaptionEdge(services);
   params.text = services.InputBox("Szoveg bekeres", "Szoveg bekeres", "");
-  params.x = ParseInteger(services.InputBox("x bekerese", "x bekerese", ""));
-  params.y = ParseInteger(services.InputBox("y bekerese", "y bekerese", ""));
+  // A refused number asks its box again; the text and the font stay as chosen.
+  params.x = AskNumberAgain(services, "x bekerese", "x bekerese", "");
+  params.y = AskNumberAgain(services, "y bekerese", "y bekerese", "");
   params.video = state.InputFileName;
   params.expected_header = state.CurrentHeader;
   params.output = services.EditText(EditField::kEdit5);

@@ -21,6 +21,12 @@ class WindowServices {
   // the edited text, Cancel gives `default_text`.
   [[nodiscard]] virtual std::string InputBox(const std::string& title, const std::string& prompt,
                                              const std::string& default_text) = 0;
+  // The same box, telling Cancel apart: the edited text on OK, nothing on Cancel.
+  [[nodiscard]] virtual std::optional<std::string> AskText(const std::string& title,
+                                                           const std::string& prompt,
+                                                           const std::string& default_text) {
+    return InputBox(title, prompt, default_text);
+  }
   // OpenDialog1: the chosen file, or nothing when cancelled. Keeps its last name.
   [[nodiscard]] virtual std::optional<std::string> RunOpenDialog() = 0;
   // SaveDialog1: the chosen file, or nothing when cancelled. Keeps its last name.

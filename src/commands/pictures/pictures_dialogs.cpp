@@ -86,6 +86,7 @@ std::optional<Work> LinearFiltering1Click(WindowServices& services, AppState& st
 }
 
 std::optional<Work> Resizing1Click(WindowServices& services, AppState& state) {
+  if (!VideoIsOpen(services, state)) return std::nullopt;
   // The opened video's size is what the boxes offer.
   ResizeParams params;
   params.video = state.InputFileName;
@@ -94,12 +95,14 @@ std::optional<Work> Resizing1Click(WindowServices& services, AppState& state) {
   const std::string old_width = std::to_string(inputs.video.width());
   const std::string old_height = std::to_string(inputs.video.height());
 
-  // The width box comes back until the width is a multiple of 4 (0 and negative multiples
-  // pass; the work refuses them).
-  do {
-    inputs.params.width = AskNumber(services, "Szelesseg: ", "Szelesseg", old_width);
-  } while (inputs.params.width % 4 != 0);
-  inputs.params.height = AskNumber(services, "Magassag: ", "Magassag", old_height);
+  // The width must be a multiple of 4 (0 and negative multiples pass; the work refuses
+  // them). Cancel in either box ends the command.
+  inputs.params.width =
+      AskNumberAgain(services, "Szelesseg: ", "Szelesseg", old_width, [](std::int32_t width) {
+        return width % 4 == 0 ? std::string()
+                              : "the width must be a multiple of 4, not " + std::to_string(width);
+      });
+  inputs.params.height = AskNumberAgain(services, "Magassag: ", "Magassag", old_height);
   return Work([inputs = std::move(inputs)](Reporter& reporter) mutable {
     ResizeVideo(std::move(inputs), reporter);
   });

@@ -4,6 +4,9 @@
 #include "formats/bitmap_header.h"
 #include "formats/errors.h"
 
+#include <optional>
+#include <string_view>
+
 namespace aviedit::viewing {
 namespace {
 
@@ -31,6 +34,15 @@ FrameBuffer PaletteFrame(AviReader& video, int n) {
 
 }  // namespace
 
+std::string PrintableTitle(const std::string& code) {
+  std::string shown;
+  for (const char c : code) {
+    const auto byte = static_cast<unsigned char>(c);
+    shown += byte >= 0x20 && byte < 0x7f ? c : '.';
+  }
+  return shown;
+}
+
 FrameBuffer PreviewFrame(AviReader& video, int n) {
   const BitmapHeader& h = video.header();
   if (h.biCompression == 0 && h.biBitCount == 24) return video.ReadFrame(n);
@@ -45,8 +57,17 @@ WindowSize PreviewWindowSize(int picture_width, int picture_height) {
 }
 
 void OpenVideo(WindowServices& services, AppState& state, const std::string& path) {
-  AviReader video(path, BinaryFile::Mode::kRead,
-                  [&services](const std::string& code) { services.SetTitle(code); });
+  std::optional<AviReader> opened;
+  try {
+    opened.emplace(path, BinaryFile::Mode::kRead, [&services](const std::string& code) {
+      services.SetTitle(PrintableTitle(code));
+    });
+  } catch (const Error& e) {
+    // The refusal names the file it refused.
+    if (std::string_view(e.what()) == "Nem Avi file!") throw Error("Nem Avi file!\n" + path);
+    throw;
+  }
+  AviReader& video = *opened;
   const BitmapHeader header = video.header();
   const WindowSize size = PreviewWindowSize(header.biWidth, header.biHeight);
   services.ResizeWindow(size.width, size.height);

@@ -13,6 +13,10 @@ namespace aviedit::viewing {
 // through the palette of its stream format. Other formats are refused with a message.
 [[nodiscard]] FrameBuffer PreviewFrame(AviReader& video, int n);
 
+// The file's first code as the title shows it: each byte that is not a printable ASCII
+// character becomes a dot.
+[[nodiscard]] std::string PrintableTitle(const std::string& code);
+
 struct WindowSize {
   int width = 0;
   int height = 0;

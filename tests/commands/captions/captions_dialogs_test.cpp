@@ -82,15 +82,41 @@ TEST_F(CaptionDialogs, CaptionAsksFontTextXYThenWritesEdit5) {
   }
 }
 
-TEST_F(CaptionDialogs, NumbersThatDoNotParseEndTheCaption) {
-  const std::vector<std::vector<std::string>> answers = {{"0", "Text", "abc", "90"},
-                                                         {"0", "Text", "10"},
-                                                         {"0", "Text", "10", "9 0"},
-                                                         {"one", "Text", "10", "90"}};
-  for (const auto& answer : answers) {
+TEST_F(CaptionDialogs, ARefusedNumberAsksItsBoxAgainKeepingTheTextAndFont) {
+  services_.input_answers = {"0", "Text", "abc", "10", "1O", "9 0", "90"};
+  std::optional<Work> work = Egyfeliatfelillesztse1Click(services_, state_);
+  ASSERT_TRUE(work);
+  EXPECT_EQ(services_.messages,
+            (std::vector<std::string>{"x bekerese: 'abc' is not a valid integer value",
+                                      "y bekerese: '1O' is not a valid integer value",
+                                      "y bekerese: '9 0' is not a valid integer value"}));
+  std::vector<std::string> titles;
+  for (const auto& box : services_.input_boxes)
+    titles.push_back(box.title + "|" + box.default_text);
+  EXPECT_EQ(titles, (std::vector<std::string>{"Korvonal bekerese|0", "Szoveg bekeres|",
+                                              "x bekerese|", "x bekerese|abc", "y bekerese|",
+                                              "y bekerese|1O", "y bekerese|9 0"}));
+  EXPECT_TRUE(services_.font_answers.empty());  // the font dialog ran once
+  // The caption is burnt with the text and the font chosen before the refused boxes.
+  RecordingReporter reporter;
+  (*work)(reporter);
+  const std::vector<FrameBuffer> frames = ReadAllFrames(dir_ / "captioned.avi");
+  ASSERT_FALSE(frames.empty());
+  EXPECT_EQ(frames[0], PlainCaption(PatternFrame(64, 32, 0), font_, 10, 90, "Text"));
+}
+
+TEST_F(CaptionDialogs, CancelInANumberBoxEndsTheCaption) {
+  for (const std::vector<std::string>& answer :
+       {std::vector<std::string>{"0", "Text", ScriptedServices::kCancel},
+        std::vector<std::string>{"0", "Text", "10", "1O", ScriptedServices::kCancel}}) {
     services_.input_answers = {answer.begin(), answer.end()};
-    EXPECT_THROW(static_cast<void>(Egyfeliatfelillesztse1Click(services_, state_)), NumberError);
+    services_.font_answers.push_back(font_);
+    EXPECT_THROW(static_cast<void>(Egyfeliatfelillesztse1Click(services_, state_)), Cancelled);
   }
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "captioned.avi"));
+}
+
+TEST_F(CaptionDialogs, AnOutputLengthThatDoesNotParseEndsTheCaption) {
   services_.input_answers = {"0", "Text", "10", "90"};
   services_.edits[EditField::kEdit3] = "five";
   EXPECT_THAT([&] { static_cast<void>(Egyfeliatfelillesztse1Click(services_, state_)); },

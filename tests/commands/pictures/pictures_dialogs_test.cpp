@@ -155,19 +155,25 @@ class ResizingFlow : public ::testing::Test {
     testing::WritePatternVideo(dir_ / "in.avi", 12, 6, 2);
     state_.InputFileName = dir_ / "in.avi";
     state_.OutputFileName = dir_ / "out.avi";
+    state_.FrameLoaded = true;
   }
   TempDir dir_;
   AppState state_;
   ScriptedServices services_;
 };
 
-TEST_F(ResizingFlow, WidthBoxComesBackUntilAMultipleOfFourThenTheHeightBox) {
-  services_.input_answers = {"322", "10", "320", "240"};
+TEST_F(ResizingFlow, AWidthNotAMultipleOfFourIsAskedAgainWithAMessageThenTheHeight) {
+  services_.input_answers = {"322", "1O", "320", "240"};
   std::optional<Work> work = Resizing1Click(services_, state_);
   ASSERT_TRUE(work);
-  const Box width = {"Szelesseg: ", "Szelesseg", "12"};
-  EXPECT_EQ(Boxes(services_),
-            (std::vector<Box>{width, width, width, {"Magassag: ", "Magassag", "6"}}));
+  // The box comes back holding what was typed, after a message that says why.
+  EXPECT_EQ(Boxes(services_), (std::vector<Box>{{"Szelesseg: ", "Szelesseg", "12"},
+                                                {"Szelesseg: ", "Szelesseg", "322"},
+                                                {"Szelesseg: ", "Szelesseg", "1O"},
+                                                {"Magassag: ", "Magassag", "6"}}));
+  EXPECT_EQ(services_.messages,
+            (std::vector<std::string>{"Szelesseg: the width must be a multiple of 4, not 322",
+                                      "Szelesseg: '1O' is not a valid integer value"}));
   RecordingReporter reporter;
   (*work)(reporter);
   EXPECT_EQ(reporter.messages(), "Kesz");
@@ -177,7 +183,24 @@ TEST_F(ResizingFlow, WidthBoxComesBackUntilAMultipleOfFourThenTheHeightBox) {
   EXPECT_EQ(video.frame_count(), 2);
 }
 
-TEST_F(ResizingFlow, CancelledBoxesKeepTheVideosSize) {
+TEST_F(ResizingFlow, CancelInEitherBoxEndsTheCommand) {
+  const std::vector<std::vector<std::string>> answers = {
+      {ScriptedServices::kCancel},
+      {"322", ScriptedServices::kCancel},
+      {"16", ScriptedServices::kCancel},
+  };
+  for (const auto& answer : answers) {
+    SCOPED_TRACE(answer.size());
+    services_.input_answers = {answer.begin(), answer.end()};
+    services_.input_boxes.clear();
+    EXPECT_THROW(static_cast<void>(Resizing1Click(services_, state_)), Cancelled);
+    EXPECT_EQ(services_.input_boxes.size(), answer.size());
+  }
+  EXPECT_FALSE(std::filesystem::exists(state_.OutputFileName));
+}
+
+TEST_F(ResizingFlow, BoxesLeftAsTheyAreKeepTheVideosSize) {
+  services_.input_answers = {"12", "6"};
   std::optional<Work> work = Resizing1Click(services_, state_);
   ASSERT_TRUE(work);
   EXPECT_EQ(services_.input_boxes.size(), 2u);
@@ -213,9 +236,11 @@ TEST_F(ResizingFlow, TheWorkResizesTheVideoTheFlowOpenedEvenWhenTheFileIsReplace
   EXPECT_EQ(video.frame_count(), 2);
 }
 
-TEST_F(ResizingFlow, NoVideoOpenedIsAnErrorBeforeAnyBox) {
+TEST_F(ResizingFlow, NoVideoOpenSaysSoBeforeAnyBox) {
+  state_.FrameLoaded = false;
   state_.InputFileName.clear();
-  EXPECT_THROW(static_cast<void>(Resizing1Click(services_, state_)), Error);
+  EXPECT_EQ(Resizing1Click(services_, state_), std::nullopt);
+  EXPECT_EQ(services_.messages, std::vector<std::string>{"Please open a file!"});
   EXPECT_TRUE(services_.input_boxes.empty());
 }
 
