@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli/subcommands.h"
+#include "cli/whole_numbers.h"
 #include "commands/captions/caption_work.h"
 #include "commands/core/dialog_inputs.h"
 
@@ -76,6 +77,7 @@ void AddFontOptions(CLI::App* command, FontOptions& options) {
                    "where it is missing)")
       ->capture_default_str();
   command->add_option("--size", options.size, "The font size in points at 96 pixels per inch")
+      ->transform(WholeNumber())
       ->capture_default_str();
   command->add_option("--color", options.colour, "The text colour as RRGGBB in hexadecimal")
       ->capture_default_str()
@@ -100,9 +102,14 @@ void AddCaptionCommands(CLI::App& app, CliRunner& runner) {
   auto c = std::make_shared<CaptionOptions>();
   caption->add_option("VIDEO", c->video, "The video")->required();
   caption->add_option("--text", c->text, "The text")->required();
-  caption->add_option("--x", c->x, "The frame column of the text's left edge")->required();
-  caption->add_option("--y", c->y, "The frame row of the text's top edge")->required();
+  caption->add_option("--x", c->x, "The frame column of the text's left edge")
+      ->transform(WholeNumber())
+      ->required();
+  caption->add_option("--y", c->y, "The frame row of the text's top edge")
+      ->transform(WholeNumber())
+      ->required();
   caption->add_option("--seconds", c->seconds, "The output length (25 frames a second)")
+      ->transform(WholeNumber())
       ->capture_default_str();
   AddFontOptions(caption, c->font);
   caption->add_option("-o,--output", c->output, "The video to write")->capture_default_str();
@@ -133,6 +140,7 @@ void AddCaptionCommands(CLI::App& app, CliRunner& runner) {
   subtitles->add_option("SUBTITLES", s->subtitles, "The subtitle file ({start}{end}text lines)")
       ->required();
   subtitles->add_option("--seconds", s->seconds, "The output length (25 frames a second)")
+      ->transform(WholeNumber())
       ->capture_default_str();
   AddFontOptions(subtitles, s->font);
   subtitles->add_option("-o,--output", s->output, "The video to write")->capture_default_str();

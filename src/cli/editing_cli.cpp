@@ -1,6 +1,7 @@
 #include <memory>
 
 #include "cli/subcommands.h"
+#include "cli/whole_numbers.h"
 #include "commands/editing/join_videos.h"
 #include "commands/editing/split_video.h"
 
@@ -23,6 +24,7 @@ void AddEditingCommands(CLI::App& app, CliRunner& runner) {
   auto split_params = std::make_shared<editing::SplitParams>();
   split->add_option("VIDEO", split_params->video, "The video")->required();
   split->add_option("--at", split_params->cut, "Where to cut, in whole seconds")
+      ->transform(WholeNumber())
       ->capture_default_str();
   split
       ->add_option("-d,--directory", split_params->directory,

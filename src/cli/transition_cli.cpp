@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli/subcommands.h"
+#include "cli/whole_numbers.h"
 #include "commands/transitions/transition_work.h"
 
 namespace aviedit::cli {
@@ -33,8 +34,10 @@ void AddTransitionCommands(CLI::App& app, CliRunner& runner) {
       ->check(CLI::IsMember(TransitionNames()));
   command->add_option("FIRST", params->first, "The video that plays first")->required();
   command->add_option("SECOND", params->second, "The video that takes over")->required();
-  command->add_option("--length", *length,
-                      "Transition frames (default 25 for circle, 75 for the others)");
+  command
+      ->add_option("--length", *length,
+                   "Transition frames (default 25 for circle, 75 for the others)")
+      ->transform(WholeNumber());
   command->add_option("-o,--output", params->output, "The video to write")->capture_default_str();
   command->callback([&runner, params, kind, length] {
     params->kind = TransitionNames().at(*kind);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli/subcommands.h"
+#include "cli/whole_numbers.h"
 #include "commands/viewing/colour_key.h"
 #include "commands/viewing/frame_export.h"
 #include "commands/viewing/video_info.h"
@@ -44,7 +45,9 @@ void AddViewingCommands(CLI::App& app, CliRunner& runner) {
   auto* frame = app.add_subcommand("frame", "Write one frame of a video as a 24-bit BMP");
   auto params = std::make_shared<viewing::FrameExportParams>();
   frame->add_option("VIDEO", params->video, "The video")->required();
-  frame->add_option("N", params->frame, "The frame number, counted from 0")->required();
+  frame->add_option("N", params->frame, "The frame number, counted from 0")
+      ->transform(WholeNumber())
+      ->required();
   frame->add_option("-o,--output", params->output, "The picture to write")->capture_default_str();
   frame->callback([&runner, params] {
     runner.Run([&](Reporter& reporter) { viewing::ExportFrame(*params, reporter); });
