@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "cli/output_names.h"
 #include "cli/subcommands.h"
 #include "cli/whole_numbers.h"
 #include "commands/captions/caption_work.h"
@@ -112,7 +113,9 @@ void AddCaptionCommands(CLI::App& app, CliRunner& runner) {
       ->transform(WholeNumber())
       ->capture_default_str();
   AddFontOptions(caption, c->font);
-  caption->add_option("-o,--output", c->output, "The video to write")->capture_default_str();
+  caption->add_option("-o,--output", c->output, "The video to write")
+      ->capture_default_str()
+      ->transform(OutputName());
   caption->callback([&runner, c] {
     captions::CaptionParams params;
     params.video = c->video;
@@ -143,7 +146,9 @@ void AddCaptionCommands(CLI::App& app, CliRunner& runner) {
       ->transform(WholeNumber())
       ->capture_default_str();
   AddFontOptions(subtitles, s->font);
-  subtitles->add_option("-o,--output", s->output, "The video to write")->capture_default_str();
+  subtitles->add_option("-o,--output", s->output, "The video to write")
+      ->capture_default_str()
+      ->transform(OutputName());
   subtitles->callback([&runner, s] {
     captions::SubtitleParams params;
     params.video = s->video;

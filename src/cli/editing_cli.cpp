@@ -1,5 +1,6 @@
 #include <memory>
 
+#include "cli/output_names.h"
 #include "cli/subcommands.h"
 #include "cli/whole_numbers.h"
 #include "commands/editing/join_videos.h"
@@ -12,7 +13,9 @@ void AddEditingCommands(CLI::App& app, CliRunner& runner) {
   auto join_params = std::make_shared<editing::JoinParams>();
   join->add_option("FIRST", join_params->first, "The first video")->required();
   join->add_option("SECOND", join_params->second, "The second video")->required();
-  join->add_option("-o,--output", join_params->output, "The video to write")->capture_default_str();
+  join->add_option("-o,--output", join_params->output, "The video to write")
+      ->capture_default_str()
+      ->transform(OutputName());
   join->callback([&runner, join_params] {
     runner.Run([&](Reporter& reporter) {
       editing::JoinVideos(editing::OpenJoinInputs(*join_params), reporter);

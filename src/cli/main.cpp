@@ -4,6 +4,7 @@
 
 #include "cli/cli_runner.h"
 #include "cli/subcommands.h"
+#include "formats/output_file.h"
 
 int main(int argc, char** argv) {
   using namespace aviedit::cli;
@@ -14,6 +15,9 @@ int main(int argc, char** argv) {
   app.fallthrough();
   CliRunner runner;
   app.add_flag("-q,--quiet", runner.quiet, "No progress bar");
+  app.add_flag_callback(
+      "--force", [] { aviedit::ReplaceReadOnlyOutputs(true); },
+      "Replace an output that is read-only (refused otherwise)");
 
   AddViewingCommands(app, runner);
   AddEditingCommands(app, runner);

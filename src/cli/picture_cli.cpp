@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "cli/output_names.h"
 #include "cli/subcommands.h"
 #include "cli/whole_numbers.h"
 #include "commands/pictures/picture_video.h"
@@ -36,7 +37,9 @@ CLI::App* AddPictureKind(CLI::App& picture, CliRunner& runner, const std::string
   kind->add_option("--seconds", params->seconds, "The length of the video (25 frames a second)")
       ->transform(WholeNumber())
       ->capture_default_str();
-  kind->add_option("-o,--output", params->output, "The video to write")->capture_default_str();
+  kind->add_option("-o,--output", params->output, "The video to write")
+      ->capture_default_str()
+      ->transform(OutputName());
   kind->callback([&runner, params] {
     runner.Run(
         [&](Reporter& reporter) { MakePictureVideo(OpenPictureVideoInputs(*params), reporter); });
@@ -94,7 +97,8 @@ void AddPictureCommands(CLI::App& app, CliRunner& runner) {
   resize->add_option("--height", *height, "The new height (default: the video's)")
       ->transform(WholeNumber());
   resize->add_option("-o,--output", resize_params->output, "The video to write")
-      ->capture_default_str();
+      ->capture_default_str()
+      ->transform(OutputName());
   resize->callback([&runner, resize_params, width, height] {
     runner.Run([&](Reporter& reporter) {
       ResizeInputs inputs = OpenResizeInputs(*resize_params);

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "cli/output_names.h"
 #include "cli/subcommands.h"
 #include "cli/whole_numbers.h"
 #include "commands/transitions/transition_work.h"
@@ -38,7 +39,9 @@ void AddTransitionCommands(CLI::App& app, CliRunner& runner) {
       ->add_option("--length", *length,
                    "Transition frames (default 25 for circle, 75 for the others)")
       ->transform(WholeNumber());
-  command->add_option("-o,--output", params->output, "The video to write")->capture_default_str();
+  command->add_option("-o,--output", params->output, "The video to write")
+      ->capture_default_str()
+      ->transform(OutputName());
   command->callback([&runner, params, kind, length] {
     params->kind = TransitionNames().at(*kind);
     params->length = length->value_or(transitions::DefaultTransitionLength(params->kind));

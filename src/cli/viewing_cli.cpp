@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "cli/output_names.h"
 #include "cli/subcommands.h"
 #include "cli/whole_numbers.h"
 #include "commands/viewing/colour_key.h"
@@ -48,7 +49,9 @@ void AddViewingCommands(CLI::App& app, CliRunner& runner) {
   frame->add_option("N", params->frame, "The frame number, counted from 0")
       ->transform(WholeNumber())
       ->required();
-  frame->add_option("-o,--output", params->output, "The picture to write")->capture_default_str();
+  frame->add_option("-o,--output", params->output, "The picture to write")
+      ->capture_default_str()
+      ->transform(OutputName());
   frame->callback([&runner, params] {
     runner.Run([&](Reporter& reporter) { viewing::ExportFrame(*params, reporter); });
   });
@@ -67,7 +70,9 @@ void AddViewingCommands(CLI::App& app, CliRunner& runner) {
             return ParseKey(text) ? std::string() : "not a colour R,G,B with parts 0 to 255";
           },
           "R,G,B"));
-  key->add_option("-o,--output", key_params->output, "The picture to write")->capture_default_str();
+  key->add_option("-o,--output", key_params->output, "The picture to write")
+      ->capture_default_str()
+      ->transform(OutputName());
   key->callback([&runner, key_params, key_text] {
     key_params->key = *ParseKey(*key_text);
     runner.Run([&](Reporter& reporter) {
