@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 
 #include "formats/binary_file.h"
@@ -37,12 +38,26 @@ class OutputFile {
   void Commit();
 
  private:
+  friend void CommitTogether(std::span<OutputFile* const> outputs);
+
   std::string target_;     // as it was given, for the messages
   std::string final_;      // the file that is replaced: symbolic links followed
   std::string temporary_;  // empty for a streamed output
   BinaryFile file_;
   bool committed_ = false;
 };
+
+// Puts several finished outputs in place as one: after a kill or a power cut at any moment
+// they are all old or all new. Each is synced first; then a small record of the renames is
+// put beside the first one, the renames follow, and the record goes. A run that is killed
+// between the renames leaves the record, and the next output made in that folder finishes
+// the renames it lists before anything else. Streamed outputs are committed one by one.
+void CommitTogether(std::span<OutputFile* const> outputs);
+
+// What a killed writer left in `folder`: the renames of a record of CommitTogether are
+// finished, and temporaries whose writing process is gone are removed. Every output that
+// is written under a temporary name does this for its own folder first.
+void FinishWhatDeadWritersLeft(const std::string& folder);
 
 // Whether an existing output that this process may not write to is replaced all the same
 // (the command line's --force); by default it is refused.
