@@ -5,8 +5,10 @@
 #include <memory>
 #include <string>
 
+#include "cli/colours.h"
 #include "cli/output_names.h"
 #include "cli/subcommands.h"
+#include "cli/usage.h"
 #include "cli/whole_numbers.h"
 #include "commands/captions/caption_work.h"
 #include "commands/core/dialog_inputs.h"
@@ -36,25 +38,15 @@ class TextDrawingApp {
   static inline char* argv_[] = {name_, nullptr};
   static inline int argc_ = 1;
   static void QtProblemsOnly(QtMsgType type, const QMessageLogContext&, const QString& text) {
-    if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", qPrintable(text));
+    if (type == QtCriticalMsg || type == QtFatalMsg) {
+      std::fprintf(stderr, "%.*s%s\n", static_cast<int>(kMessagePrefix.size()),
+                   kMessagePrefix.data(), qPrintable(text));
+    }
   }
 
   QtMessageHandler previous_handler_;
   std::unique_ptr<QGuiApplication> app_;
 };
-
-// RRGGBB in hexadecimal, a leading "#" allowed.
-bool ParseColour(std::string text, Rgb& colour) {
-  if (!text.empty() && text.front() == '#') text.erase(0, 1);
-  if (text.size() != 6) return false;
-  for (const char c : text) {
-    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
-  }
-  const unsigned long value = std::stoul(text, nullptr, 16);
-  colour = {static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 8),
-            static_cast<std::uint8_t>(value)};
-  return true;
-}
 
 // The font options shared by both commands.
 struct FontOptions {
@@ -66,7 +58,7 @@ struct FontOptions {
     Font font;
     font.family = family;
     font.point_size = size;
-    ParseColour(colour, font.colour);  // checked when parsed
+    font.colour = *ReadColour(colour);  // checked when parsed
     return font;
   }
 };
@@ -80,15 +72,10 @@ void AddFontOptions(CLI::App* command, FontOptions& options) {
   command->add_option("--size", options.size, "The font size in points at 96 pixels per inch")
       ->transform(WholeNumber())
       ->capture_default_str();
-  command->add_option("--color", options.colour, "The text colour as RRGGBB in hexadecimal")
+  command
+      ->add_option("--color,--colour", options.colour, "The text colour: RRGGBB, #RRGGBB or R,G,B")
       ->capture_default_str()
-      ->check(CLI::Validator(
-          [](std::string& text) {
-            Rgb ignored;
-            return ParseColour(text, ignored) ? std::string()
-                                              : "'" + text + "' is not a colour RRGGBB";
-          },
-          "RRGGBB"));
+      ->check(Colour());
 }
 
 }  // namespace
@@ -115,7 +102,7 @@ void AddCaptionCommands(CLI::App& app, CliRunner& runner) {
   AddFontOptions(caption, c->font);
   caption->add_option("-o,--output", c->output, "The video to write")
       ->capture_default_str()
-      ->transform(OutputName());
+      ->transform(OutputName(runner, ".avi"));
   caption->callback([&runner, c] {
     captions::CaptionParams params;
     params.video = c->video;
@@ -126,6 +113,7 @@ void AddCaptionCommands(CLI::App& app, CliRunner& runner) {
     params.seconds = c->seconds;
     params.font = c->font.ToFont();
     TextDrawingApp gui;
+    runner.About({params.video});
     runner.Run([&](Reporter& reporter) {
       captions::BurnCaption(captions::OpenCaptionInputs(params), reporter);
     });
@@ -148,7 +136,7 @@ void AddCaptionCommands(CLI::App& app, CliRunner& runner) {
   AddFontOptions(subtitles, s->font);
   subtitles->add_option("-o,--output", s->output, "The video to write")
       ->capture_default_str()
-      ->transform(OutputName());
+      ->transform(OutputName(runner, ".avi"));
   subtitles->callback([&runner, s] {
     captions::SubtitleParams params;
     params.video = s->video;
@@ -157,6 +145,7 @@ void AddCaptionCommands(CLI::App& app, CliRunner& runner) {
     params.seconds = s->seconds;
     params.font = s->font.ToFont();
     TextDrawingApp gui;
+    runner.About({params.video, params.subtitles});
     runner.Run([&](Reporter& reporter) {
       captions::BurnSubtitles(captions::OpenSubtitleInputs(params), reporter);
     });

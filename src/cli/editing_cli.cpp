@@ -15,8 +15,9 @@ void AddEditingCommands(CLI::App& app, CliRunner& runner) {
   join->add_option("SECOND", join_params->second, "The second video")->required();
   join->add_option("-o,--output", join_params->output, "The video to write")
       ->capture_default_str()
-      ->transform(OutputName());
+      ->transform(OutputName(runner, ".avi"));
   join->callback([&runner, join_params] {
+    runner.About({join_params->first, join_params->second});
     runner.Run([&](Reporter& reporter) {
       editing::JoinVideos(editing::OpenJoinInputs(*join_params), reporter);
     });
@@ -34,6 +35,7 @@ void AddEditingCommands(CLI::App& app, CliRunner& runner) {
                    "The folder for output1.avi and output2.avi (made when missing)")
       ->capture_default_str();
   split->callback([&runner, split_params] {
+    runner.About({split_params->video});
     runner.Run([&](Reporter& reporter) {
       editing::SplitVideo(editing::OpenSplitInputs(*split_params), reporter);
     });

@@ -21,6 +21,7 @@ CLI::App* AddEffectKind(CLI::App& effect, CliRunner& runner, const std::string& 
       ->transform(WholeNumber())
       ->capture_default_str();
   command->callback([&runner, params] {
+    runner.About({params->video});
     runner.Run([&](Reporter& reporter) {
       effects::ApplyFrameEffect(effects::OpenFrameEffectInputs(*params), reporter);
     });

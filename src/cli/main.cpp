@@ -4,6 +4,7 @@
 
 #include "cli/cli_runner.h"
 #include "cli/subcommands.h"
+#include "cli/usage.h"
 #include "formats/output_file.h"
 
 int main(int argc, char** argv) {
@@ -14,7 +15,9 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   app.fallthrough();
   CliRunner runner;
-  app.add_flag("-q,--quiet", runner.quiet, "No progress bar");
+  app.add_flag("-q,--quiet", runner.quiet, "No progress and no warnings");
+  app.add_flag("--progress", runner.progress,
+               "Progress on standard error even when it is no terminal");
   app.add_flag_callback(
       "--force", [] { aviedit::ReplaceReadOnlyOutputs(true); },
       "Replace an output that is read-only (refused otherwise)");
@@ -25,12 +28,17 @@ int main(int argc, char** argv) {
   AddEffectCommands(app, runner);
   AddTransitionCommands(app, runner);
   AddCaptionCommands(app, runner);
+  app.footer(kProgramFooter);
+  AddExamples(app);
 
+  if (const auto unknown = UnknownSubcommand(app, argc, argv)) {
+    std::cerr << kMessagePrefix << *unknown << '\n';
+    return 2;
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    const int status = app.exit(e);
-    return status == 0 ? 0 : 2;
+    return ReportParseError(app, e);
   }
   return runner.exit_status();
 }

@@ -39,8 +39,9 @@ CLI::App* AddPictureKind(CLI::App& picture, CliRunner& runner, const std::string
       ->capture_default_str();
   kind->add_option("-o,--output", params->output, "The video to write")
       ->capture_default_str()
-      ->transform(OutputName());
+      ->transform(OutputName(runner, ".avi"));
   kind->callback([&runner, params] {
+    runner.About({params->picture, params->second_picture});
     runner.Run(
         [&](Reporter& reporter) { MakePictureVideo(OpenPictureVideoInputs(*params), reporter); });
   });
@@ -98,8 +99,9 @@ void AddPictureCommands(CLI::App& app, CliRunner& runner) {
       ->transform(WholeNumber());
   resize->add_option("-o,--output", resize_params->output, "The video to write")
       ->capture_default_str()
-      ->transform(OutputName());
+      ->transform(OutputName(runner, ".avi"));
   resize->callback([&runner, resize_params, width, height] {
+    runner.About({resize_params->video});
     runner.Run([&](Reporter& reporter) {
       ResizeInputs inputs = OpenResizeInputs(*resize_params);
       // What is not given stays as the video has it.

@@ -41,10 +41,11 @@ void AddTransitionCommands(CLI::App& app, CliRunner& runner) {
       ->transform(WholeNumber());
   command->add_option("-o,--output", params->output, "The video to write")
       ->capture_default_str()
-      ->transform(OutputName());
+      ->transform(OutputName(runner, ".avi"));
   command->callback([&runner, params, kind, length] {
     params->kind = TransitionNames().at(*kind);
     params->length = length->value_or(transitions::DefaultTransitionLength(params->kind));
+    runner.About({params->first, params->second});
     runner.Run([&](Reporter& reporter) {
       transitions::RunTransition(transitions::OpenTransitionInputs(*params), reporter);
     });
