@@ -6,7 +6,11 @@
 #include <memory>
 #include <string>
 
+#include "cli/colours.h"
+#include "cli/output_names.h"
 #include "cli/subcommands.h"
+#include "cli/usage.h"
+#include "cli/whole_numbers.h"
 #include "commands/captions/caption_work.h"
 #include "commands/core/dialog_inputs.h"
 
@@ -35,25 +39,15 @@ class TextDrawingApp {
   static inline char* argv_[] = {name_, nullptr};
   static inline int argc_ = 1;
   static void QtProblemsOnly(QtMsgType type, const QMessageLogContext&, const QString& text) {
-    if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", qPrintable(text));
+    if (type == QtCriticalMsg || type == QtFatalMsg) {
+      std::fprintf(stderr, "%.*s%s\n", static_cast<int>(kMessagePrefix.size()),
+                   kMessagePrefix.data(), qPrintable(text));
+    }
   }
 
   QtMessageHandler previous_handler_;
   std::unique_ptr<QGuiApplication> app_;
 };
-
-// RRGGBB in hexadecimal, a leading "#" allowed.
-bool ParseColour(std::string text, Rgb& colour) {
-  if (!text.empty() && text.front() == '#') text.erase(0, 1);
-  if (text.size() != 6) return false;
-  for (const char c : text) {
-    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
-  }
-  const unsigned long value = std::stoul(text, nullptr, 16);
-  colour = {static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 8),
-            static_cast<std::uint8_t>(value)};
-  return true;
-}
 
 // The font options shared by both commands.
 struct FontOptions {
@@ -68,11 +62,8 @@ struct FontOptions {
   captions::CaptionEdge ToEdge() const {
     captions::CaptionEdge edge;
     edge.outline = outline;
-    if (!outline_colour.empty()) {
-      Rgb chosen;
-      ParseColour(outline_colour, chosen);  // checked when parsed
-      edge.outline_colour = chosen;
-    }
+    if (!outline_colour.empty()) edge.outline_colour = *ReadColour(outline_colour);  // checked
+
     edge.shadow = shadow ? std::max(outline, 1) : 0;
     return edge;
   }
@@ -81,7 +72,7 @@ struct FontOptions {
     Font font;
     font.family = family;
     font.point_size = size;
-    ParseColour(colour, font.colour);  // checked when parsed
+    font.colour = *ReadColour(colour);  // checked when parsed
     return font;
   }
 };
@@ -93,31 +84,22 @@ void AddFontOptions(CLI::App* command, FontOptions& options) {
                    "where it is missing)")
       ->capture_default_str();
   command->add_option("--size", options.size, "The font size in points at 96 pixels per inch")
+      ->transform(WholeNumber())
       ->capture_default_str();
-  command->add_option("--color", options.colour, "The text colour as RRGGBB in hexadecimal")
+  command
+      ->add_option("--color,--colour", options.colour, "The text colour: RRGGBB, #RRGGBB or R,G,B")
       ->capture_default_str()
-      ->check(CLI::Validator(
-          [](std::string& text) {
-            Rgb ignored;
-            return ParseColour(text, ignored) ? std::string()
-                                              : "'" + text + "' is not a colour RRGGBB";
-          },
-          "RRGGBB"));
+      ->check(Colour());
   command
       ->add_option("--outline", options.outline,
                    "An outline this many pixels wide around the text (0: none)")
+      ->transform(WholeNumber())
       ->capture_default_str();
   command
       ->add_option("--outline-color", options.outline_colour,
-                   "The outline and shadow colour as RRGGBB (default: black for light text, "
-                   "white for dark)")
-      ->check(CLI::Validator(
-          [](std::string& text) {
-            Rgb ignored;
-            return ParseColour(text, ignored) ? std::string()
-                                              : "'" + text + "' is not a colour RRGGBB";
-          },
-          "RRGGBB"));
+                   "The outline and shadow colour as RRGGBB, #RRGGBB or R,G,B (default: black "
+                   "for light text, white for dark)")
+      ->check(Colour());
   command->add_flag("--shadow", options.shadow,
                     "A shadow right and down of the text, as far as the outline is wide "
                     "(at least 1 pixel)");
@@ -135,12 +117,19 @@ void AddCaptionCommands(CLI::App& app, CliRunner& runner) {
   auto c = std::make_shared<CaptionOptions>();
   caption->add_option("VIDEO", c->video, "The video")->required();
   caption->add_option("--text", c->text, "The text")->required();
-  caption->add_option("--x", c->x, "The frame column of the text's left edge")->required();
-  caption->add_option("--y", c->y, "The frame row of the text's top edge")->required();
+  caption->add_option("--x", c->x, "The frame column of the text's left edge")
+      ->transform(WholeNumber())
+      ->required();
+  caption->add_option("--y", c->y, "The frame row of the text's top edge")
+      ->transform(WholeNumber())
+      ->required();
   caption->add_option("--seconds", c->seconds, "The output length (25 frames a second)")
+      ->transform(WholeNumber())
       ->capture_default_str();
   AddFontOptions(caption, c->font);
-  caption->add_option("-o,--output", c->output, "The video to write")->capture_default_str();
+  caption->add_option("-o,--output", c->output, "The video to write")
+      ->capture_default_str()
+      ->transform(OutputName(runner, ".avi"));
   caption->callback([&runner, c] {
     captions::CaptionParams params;
     params.video = c->video;
@@ -152,6 +141,7 @@ void AddCaptionCommands(CLI::App& app, CliRunner& runner) {
     params.font = c->font.ToFont();
     params.edge = c->font.ToEdge();
     TextDrawingApp gui;
+    runner.About({params.video});
     runner.Run([&](Reporter& reporter) {
       captions::BurnCaption(captions::OpenCaptionInputs(params), reporter);
     });
@@ -171,12 +161,15 @@ void AddCaptionCommands(CLI::App& app, CliRunner& runner) {
                    "The subtitle file (MicroDVD {start}{end}text lines, or SRT)")
       ->required();
   subtitles->add_option("--seconds", s->seconds, "The output length (25 frames a second)")
+      ->transform(WholeNumber())
       ->capture_default_str();
   subtitles->add_option("--encoding", s->encoding,
                         "The encoding of a subtitle file without a byte-order mark (an iconv "
                         "name such as CP1251; by default UTF-8, else Windows-1250)");
   AddFontOptions(subtitles, s->font);
-  subtitles->add_option("-o,--output", s->output, "The video to write")->capture_default_str();
+  subtitles->add_option("-o,--output", s->output, "The video to write")
+      ->capture_default_str()
+      ->transform(OutputName(runner, ".avi"));
   subtitles->callback([&runner, s] {
     captions::SubtitleParams params;
     params.video = s->video;
@@ -187,6 +180,7 @@ void AddCaptionCommands(CLI::App& app, CliRunner& runner) {
     params.font = s->font.ToFont();
     params.edge = s->font.ToEdge();
     TextDrawingApp gui;
+    runner.About({params.video, params.subtitles});
     runner.Run([&](Reporter& reporter) {
       captions::BurnSubtitles(captions::OpenSubtitleInputs(params), reporter);
     });

@@ -1,10 +1,14 @@
 #include "cli/cli_runner.h"
 
+#include "cli/usage.h"
+
 #include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <exception>
@@ -16,17 +20,22 @@
 namespace aviedit::cli {
 namespace {
 
-// Draws "[####    ]  45%" on standard error when it is a terminal.
+// Shows the progress on standard error as "frame 120/250  48%  ETA 0:03": redrawn in
+// place on a terminal, a few times a second, and a line a second when it is forced onto
+// something else.
 class TerminalReporter : public Reporter {
  public:
-  TerminalReporter(std::stop_token stop, bool draw)
-      : Reporter(std::move(stop)), draw_(draw && ::isatty(STDERR_FILENO)) {}
-  ~TerminalReporter() override { EndBar(); }
+  TerminalReporter(std::stop_token stop, bool draw, bool forced)
+      : Reporter(std::move(stop)),
+        terminal_(::isatty(STDERR_FILENO) != 0),
+        draw_(forced || (draw && terminal_)) {}
+  ~TerminalReporter() override { EndLine(); }
 
   void SetProgress(int minimum, int maximum, int position) override {
     minimum_ = minimum;
     maximum_ = maximum;
     position_ = position;
+    started_ = Clock::now();
     Draw();
   }
   void StepProgress(int by) override {
@@ -34,36 +43,52 @@ class TerminalReporter : public Reporter {
     Draw();
   }
   void Message(const std::string& text) override {
-    EndBar();
-    std::cerr << text << '\n';
+    EndLine();
+    std::cerr << kMessagePrefix << text << '\n';
   }
   // Success is the exit status; the closing message is not printed.
-  void Done(const std::string&) override { EndBar(); }
+  void Done(const std::string&) override { EndLine(); }
 
  private:
+  using Clock = std::chrono::steady_clock;
+
   void Draw() {
     if (!draw_) return;
-    const long span = static_cast<long>(maximum_) - minimum_;
-    const int percent =
-        span <= 0 ? 100
-                  : static_cast<int>(std::clamp(100L * (position_ - minimum_) / span, 0L, 100L));
-    if (percent == last_percent_) return;
-    last_percent_ = percent;
-    const int filled = percent * 30 / 100;
-    std::fprintf(stderr, "\r[%.*s%*s] %3d%%", filled, "##############################", 30 - filled,
-                 "", percent);
+    const long total = static_cast<long>(maximum_) - minimum_;
+    const long done = std::clamp(static_cast<long>(position_) - minimum_, 0L, std::max(total, 0L));
+    const Clock::time_point now = Clock::now();
+    const auto every = terminal_ ? std::chrono::milliseconds(100) : std::chrono::seconds(1);
+    if (done != total && shown_ && now - last_drawn_ < every) return;
+    if (done == last_done_) return;
+    last_done_ = done;
+    last_drawn_ = now;
+    const int percent = total <= 0 ? 100 : static_cast<int>(100 * done / total);
+    std::string eta = "--:--";
+    if (done > 0) {
+      const double elapsed = std::chrono::duration<double>(now - started_).count();
+      const long seconds =
+          std::lround(elapsed * static_cast<double>(total - done) / static_cast<double>(done));
+      eta = std::to_string(seconds / 60) + ":" + (seconds % 60 < 10 ? "0" : "") +
+            std::to_string(seconds % 60);
+    }
+    std::fprintf(stderr, "%sframe %ld/%ld  %3d%%  ETA %s%s", terminal_ ? "\r" : "", done, total,
+                 percent, eta.c_str(), terminal_ ? "\033[K" : "\n");
     std::fflush(stderr);
     shown_ = true;
   }
-  void EndBar() {
-    if (shown_) std::fputs("\n", stderr);
+  void EndLine() {
+    if (shown_ && terminal_) std::fputs("\n", stderr);
     shown_ = false;
-    last_percent_ = -1;
+    last_done_ = -1;
   }
 
+  bool terminal_;
   bool draw_;
   bool shown_ = false;
-  int minimum_ = 0, maximum_ = 100, position_ = 0, last_percent_ = -1;
+  int minimum_ = 0, maximum_ = 100, position_ = 0;
+  long last_done_ = -1;
+  Clock::time_point started_ = Clock::now();
+  Clock::time_point last_drawn_{};
 };
 
 // SIGINT, SIGTERM and SIGHUP, which ask the work to stop, and SIGUSR1, the worker's word
@@ -107,14 +132,14 @@ struct Outcome {
 };
 
 // Runs the work on a worker thread while this one waits for the signals that stop it.
-Outcome RunOnWorker(const std::function<void(Reporter&)>& work, bool draw_progress) {
+Outcome RunOnWorker(const std::function<void(Reporter&)>& work, bool draw_progress, bool forced) {
   const BlockedSignals signals;
   const pthread_t waiter = pthread_self();
   std::atomic<bool> done = false;
   Outcome outcome;
   std::jthread worker([&](std::stop_token stop) {
     try {
-      TerminalReporter reporter(stop, draw_progress);
+      TerminalReporter reporter(stop, draw_progress, forced);
       work(reporter);
     } catch (const Cancelled&) {
       outcome.cancelled = true;
@@ -135,17 +160,28 @@ Outcome RunOnWorker(const std::function<void(Reporter&)>& work, bool draw_progre
 // (128 + SIGINT), whichever of the stop signals came.
 constexpr int kInterruptedStatus = 130;
 
+// `message`, with the files it is about added when it names none of them.
+std::string NamingTheFiles(const std::string& message, const std::vector<std::string>& files) {
+  std::string named;
+  for (const std::string& file : files) {
+    if (file.empty()) continue;
+    if (message.find(file) != std::string::npos) return message;
+    named += (named.empty() ? "" : ", ") + file;
+  }
+  return named.empty() ? message : message + " (" + named + ")";
+}
+
 // Tells on standard error why a work did not succeed; gives the exit status.
-int ReportOutcome(const Outcome& outcome) {
+int ReportOutcome(const Outcome& outcome, const std::vector<std::string>& files) {
   if (outcome.cancelled) {
-    std::cerr << "Stopped; nothing was written.\n";
+    std::cerr << kMessagePrefix << "stopped; nothing was written\n";
     return kInterruptedStatus;
   }
   if (outcome.failure) {
     try {
       std::rethrow_exception(outcome.failure);
     } catch (const std::exception& e) {
-      std::cerr << e.what() << '\n';
+      std::cerr << kMessagePrefix << NamingTheFiles(e.what(), files) << '\n';
     }
     return 1;
   }
@@ -156,7 +192,12 @@ int ReportOutcome(const Outcome& outcome) {
 
 void CliRunner::Run(const std::function<void(Reporter&)>& work) {
   if (threads > 0) SetThreadCount(threads);
-  const int status = ReportOutcome(RunOnWorker(work, !quiet));
+  if (!quiet) {
+    for (const std::string& warning : warnings_) {
+      std::cerr << kMessagePrefix << "warning: " << warning << '\n';
+    }
+  }
+  const int status = ReportOutcome(RunOnWorker(work, !quiet, progress && !quiet), files_);
   if (status != 0) exit_status_ = status;
 }
 

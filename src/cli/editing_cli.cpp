@@ -1,6 +1,8 @@
 #include <memory>
 
+#include "cli/output_names.h"
 #include "cli/subcommands.h"
+#include "cli/whole_numbers.h"
 #include "commands/editing/join_videos.h"
 #include "commands/editing/split_video.h"
 
@@ -11,8 +13,11 @@ void AddEditingCommands(CLI::App& app, CliRunner& runner) {
   auto join_params = std::make_shared<editing::JoinParams>();
   join->add_option("FIRST", join_params->first, "The first video")->required();
   join->add_option("SECOND", join_params->second, "The second video")->required();
-  join->add_option("-o,--output", join_params->output, "The video to write")->capture_default_str();
+  join->add_option("-o,--output", join_params->output, "The video to write")
+      ->capture_default_str()
+      ->transform(OutputName(runner, ".avi"));
   join->callback([&runner, join_params] {
+    runner.About({join_params->first, join_params->second});
     runner.Run([&](Reporter& reporter) {
       editing::JoinVideos(editing::OpenJoinInputs(*join_params), reporter);
     });
@@ -23,12 +28,14 @@ void AddEditingCommands(CLI::App& app, CliRunner& runner) {
   auto split_params = std::make_shared<editing::SplitParams>();
   split->add_option("VIDEO", split_params->video, "The video")->required();
   split->add_option("--at", split_params->cut, "Where to cut, in whole seconds")
+      ->transform(WholeNumber())
       ->capture_default_str();
   split
       ->add_option("-d,--directory", split_params->directory,
                    "The folder for output1.avi and output2.avi (made when missing)")
       ->capture_default_str();
   split->callback([&runner, split_params] {
+    runner.About({split_params->video});
     runner.Run([&](Reporter& reporter) {
       editing::SplitVideo(editing::OpenSplitInputs(*split_params), reporter);
     });

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "cli/subcommands.h"
+#include "cli/whole_numbers.h"
 #include "commands/effects/frame_effects.h"
 
 namespace aviedit::cli {
@@ -14,9 +15,13 @@ CLI::App* AddEffectKind(CLI::App& effect, CliRunner& runner, const std::string& 
   CLI::App* command = effect.add_subcommand(name, description);
   command->add_option("VIDEO", params->video, "The video, changed in place")->required();
   command->add_option("--start", params->start, "The first frame, counted from 0")
+      ->transform(WholeNumber())
       ->capture_default_str();
-  command->add_option("--end", params->end, "The last frame, included")->capture_default_str();
+  command->add_option("--end", params->end, "The last frame, included")
+      ->transform(WholeNumber())
+      ->capture_default_str();
   command->callback([&runner, params] {
+    runner.About({params->video});
     runner.Run([&](Reporter& reporter) {
       effects::ApplyFrameEffect(effects::OpenFrameEffectInputs(*params), reporter);
     });
@@ -38,6 +43,7 @@ void AddEffectCommands(CLI::App& app, CliRunner& runner) {
   auto blur = std::make_shared<FrameEffectParams>();
   AddEffectKind(*effect, runner, "blur", "A box blur", FrameEffect::kBlur, blur)
       ->add_option("--radius", blur->radius, "The blur radius")
+      ->transform(WholeNumber())
       ->capture_default_str();
 
   AddEffectKind(*effect, runner, "gray", "Gray", FrameEffect::kGray,
@@ -47,6 +53,7 @@ void AddEffectCommands(CLI::App& app, CliRunner& runner) {
   AddEffectKind(*effect, runner, "rotate", "Turned clockwise about the picture's middle",
                 FrameEffect::kRotate, rotate)
       ->add_option("--degrees", rotate->degrees, "The angle in degrees")
+      ->transform(WholeNumber())
       ->capture_default_str();
 }
 

@@ -3,7 +3,9 @@
 #include <string>
 #include <utility>
 
+#include "cli/output_names.h"
 #include "cli/subcommands.h"
+#include "cli/whole_numbers.h"
 #include "commands/pictures/picture_video.h"
 #include "commands/pictures/resize_video.h"
 
@@ -33,9 +35,13 @@ CLI::App* AddPictureKind(CLI::App& picture, CliRunner& runner, const std::string
     kind->add_option("PICTURE", params->picture, "The 24-bit BMP picture")->required();
   }
   kind->add_option("--seconds", params->seconds, "The length of the video (25 frames a second)")
+      ->transform(WholeNumber())
       ->capture_default_str();
-  kind->add_option("-o,--output", params->output, "The video to write")->capture_default_str();
+  kind->add_option("-o,--output", params->output, "The video to write")
+      ->capture_default_str()
+      ->transform(OutputName(runner, ".avi"));
   kind->callback([&runner, params] {
+    runner.About({params->picture, params->second_picture});
     runner.Run(
         [&](Reporter& reporter) { MakePictureVideo(OpenPictureVideoInputs(*params), reporter); });
   });
@@ -54,13 +60,17 @@ void AddPictureCommands(CLI::App& app, CliRunner& runner) {
   auto hue = std::make_shared<PictureVideoParams>();
   AddPictureKind(*picture, runner, "hue", "A brightening that grows", PictureEffect::kHue, hue)
       ->add_option("--amount", hue->amount, "The amount the brightening approaches")
+      ->transform(WholeNumber())
       ->capture_default_str();
 
   auto edges = std::make_shared<PictureVideoParams>();
   CLI::App* edges_kind =
       AddPictureKind(*picture, runner, "edges", "Edges that appear", PictureEffect::kEdges, edges);
-  edges_kind->add_option("--start", edges->start, "The first threshold")->capture_default_str();
+  edges_kind->add_option("--start", edges->start, "The first threshold")
+      ->transform(WholeNumber())
+      ->capture_default_str();
   edges_kind->add_option("--end", edges->end, "The threshold rises by |start - end|")
+      ->transform(WholeNumber())
       ->capture_default_str();
 
   AddPictureKind(*picture, runner, "gray", "A gray picture that brightens", PictureEffect::kGray,
@@ -69,11 +79,13 @@ void AddPictureCommands(CLI::App& app, CliRunner& runner) {
   auto rotate = std::make_shared<PictureVideoParams>();
   AddPictureKind(*picture, runner, "rotate", "A picture that turns", PictureEffect::kRotate, rotate)
       ->add_option("--turns", rotate->turns, "How many times it turns")
+      ->transform(WholeNumber())
       ->capture_default_str();
 
   auto blur = std::make_shared<PictureVideoParams>();
   AddPictureKind(*picture, runner, "blur", "A blur that grows", PictureEffect::kBlur, blur)
       ->add_option("--radius", blur->radius, "The radius the blur approaches")
+      ->transform(WholeNumber())
       ->capture_default_str();
 
   CLI::App* resize = app.add_subcommand("resize", "Write a copy of a video scaled to a new size");
@@ -81,11 +93,15 @@ void AddPictureCommands(CLI::App& app, CliRunner& runner) {
   auto width = std::make_shared<std::optional<std::int32_t>>();
   auto height = std::make_shared<std::optional<std::int32_t>>();
   resize->add_option("VIDEO", resize_params->video, "The video")->required();
-  resize->add_option("--width", *width, "The new width, a multiple of 4 (default: the video's)");
-  resize->add_option("--height", *height, "The new height (default: the video's)");
+  resize->add_option("--width", *width, "The new width, a multiple of 4 (default: the video's)")
+      ->transform(WholeNumber());
+  resize->add_option("--height", *height, "The new height (default: the video's)")
+      ->transform(WholeNumber());
   resize->add_option("-o,--output", resize_params->output, "The video to write")
-      ->capture_default_str();
+      ->capture_default_str()
+      ->transform(OutputName(runner, ".avi"));
   resize->callback([&runner, resize_params, width, height] {
+    runner.About({resize_params->video});
     runner.Run([&](Reporter& reporter) {
       ResizeInputs inputs = OpenResizeInputs(*resize_params);
       // What is not given stays as the video has it.

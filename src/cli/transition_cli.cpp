@@ -3,7 +3,9 @@
 #include <optional>
 #include <string>
 
+#include "cli/output_names.h"
 #include "cli/subcommands.h"
+#include "cli/whole_numbers.h"
 #include "commands/transitions/transition_work.h"
 
 namespace aviedit::cli {
@@ -33,12 +35,17 @@ void AddTransitionCommands(CLI::App& app, CliRunner& runner) {
       ->check(CLI::IsMember(TransitionNames()));
   command->add_option("FIRST", params->first, "The video that plays first")->required();
   command->add_option("SECOND", params->second, "The video that takes over")->required();
-  command->add_option("--length", *length,
-                      "Transition frames (default 25 for circle, 75 for the others)");
-  command->add_option("-o,--output", params->output, "The video to write")->capture_default_str();
+  command
+      ->add_option("--length", *length,
+                   "Transition frames (default 25 for circle, 75 for the others)")
+      ->transform(WholeNumber());
+  command->add_option("-o,--output", params->output, "The video to write")
+      ->capture_default_str()
+      ->transform(OutputName(runner, ".avi"));
   command->callback([&runner, params, kind, length] {
     params->kind = TransitionNames().at(*kind);
     params->length = length->value_or(transitions::DefaultTransitionLength(params->kind));
+    runner.About({params->first, params->second});
     runner.Run([&](Reporter& reporter) {
       transitions::RunTransition(transitions::OpenTransitionInputs(*params), reporter);
     });

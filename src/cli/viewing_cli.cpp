@@ -1,9 +1,14 @@
+#include <algorithm>
+#include <cstdio>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "cli/colours.h"
+#include "cli/output_names.h"
 #include "cli/subcommands.h"
+#include "cli/whole_numbers.h"
 #include "commands/viewing/colour_key.h"
 #include "commands/viewing/frame_export.h"
 #include "commands/viewing/video_info.h"
@@ -11,24 +16,44 @@
 namespace aviedit::cli {
 namespace {
 
-// "R,G,B" with each part a whole number from 0 to 255.
-[[nodiscard]] std::optional<Rgb> ParseKey(const std::string& text) {
-  int parts[3];
-  std::size_t at = 0;
-  for (int i = 0; i < 3; ++i) {
-    const std::size_t end = i < 2 ? text.find(',', at) : text.size();
-    if (end == std::string::npos || end == at || end - at > 3) return std::nullopt;
-    int value = 0;
-    for (std::size_t k = at; k < end; ++k) {
-      if (text[k] < '0' || text[k] > '9') return std::nullopt;
-      value = value * 10 + (text[k] - '0');
+// A text as a JSON string.
+[[nodiscard]] std::string JsonString(const std::string& text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+      out += escaped;
+    } else {
+      out += c;
     }
-    if (value > 255) return std::nullopt;
-    parts[i] = value;
-    at = end + 1;
   }
-  return Rgb{static_cast<std::uint8_t>(parts[0]), static_cast<std::uint8_t>(parts[1]),
-             static_cast<std::uint8_t>(parts[2])};
+  return out + "\"";
+}
+
+// `info`'s "name: value" lines as one JSON object, every line a field: the name with its
+// blanks as underscores, a whole number as a number and anything else as a string.
+[[nodiscard]] std::string InfoAsJson(const std::string& text) {
+  std::string out = "{";
+  std::size_t at = 0;
+  for (std::size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+    const std::string line = text.substr(at, end - at);
+    const std::size_t colon = line.find(": ");
+    if (colon == std::string::npos) continue;
+    std::string name = line.substr(0, colon);
+    std::replace(name.begin(), name.end(), ' ', '_');
+    const std::string value = line.substr(colon + 2);
+    const bool number =
+        !value.empty() &&
+        value.find_first_not_of("0123456789", value[0] == '-' ? 1 : 0) == std::string::npos &&
+        value != "-";
+    if (out.size() > 1) out += ", ";
+    out += JsonString(name) + ": " + (number ? value : JsonString(value));
+  }
+  return out + "}\n";
 }
 
 }  // namespace
@@ -36,17 +61,28 @@ namespace {
 void AddViewingCommands(CLI::App& app, CliRunner& runner) {
   auto* info = app.add_subcommand("info", "Print a video's picture format and length");
   auto info_video = std::make_shared<std::string>();
+  auto info_json = std::make_shared<bool>(false);
   info->add_option("VIDEO", *info_video, "The video")->required();
-  info->callback([&runner, info_video] {
-    runner.Run([&](Reporter&) { std::cout << viewing::DescribeVideo(*info_video) << std::flush; });
+  info->add_flag("--json", *info_json, "The same fields as one JSON object");
+  info->callback([&runner, info_video, info_json] {
+    runner.About({*info_video});
+    runner.Run([&](Reporter&) {
+      const std::string text = viewing::DescribeVideo(*info_video);
+      std::cout << (*info_json ? InfoAsJson(text) : text) << std::flush;
+    });
   });
 
   auto* frame = app.add_subcommand("frame", "Write one frame of a video as a 24-bit BMP");
   auto params = std::make_shared<viewing::FrameExportParams>();
   frame->add_option("VIDEO", params->video, "The video")->required();
-  frame->add_option("N", params->frame, "The frame number, counted from 0")->required();
-  frame->add_option("-o,--output", params->output, "The picture to write")->capture_default_str();
+  frame->add_option("N", params->frame, "The frame number, counted from 0")
+      ->transform(WholeNumber())
+      ->required();
+  frame->add_option("-o,--output", params->output, "The picture to write")
+      ->capture_default_str()
+      ->transform(OutputName(runner, ".bmp"));
   frame->callback([&runner, params] {
+    runner.About({params->video});
     runner.Run([&](Reporter& reporter) { viewing::ExportFrame(*params, reporter); });
   });
 
@@ -57,16 +93,15 @@ void AddViewingCommands(CLI::App& app, CliRunner& runner) {
   key->add_option("VIDEO", key_params->video, "The video (at least four frames)")->required();
   key->add_option("PICTURE", key_params->picture, "A 24-bit BMP of the video's frame size")
       ->required();
-  key->add_option("--key", *key_text, "The key colour as R,G,B")
+  key->add_option("--key", *key_text, "The key colour: RRGGBB, #RRGGBB or R,G,B")
       ->capture_default_str()
-      ->check(CLI::Validator(
-          [](std::string& text) {
-            return ParseKey(text) ? std::string() : "not a colour R,G,B with parts 0 to 255";
-          },
-          "R,G,B"));
-  key->add_option("-o,--output", key_params->output, "The picture to write")->capture_default_str();
+      ->check(Colour());
+  key->add_option("-o,--output", key_params->output, "The picture to write")
+      ->capture_default_str()
+      ->transform(OutputName(runner, ".bmp"));
   key->callback([&runner, key_params, key_text] {
-    key_params->key = *ParseKey(*key_text);
+    key_params->key = *ReadColour(*key_text);
+    runner.About({key_params->video, key_params->picture});
     runner.Run([&](Reporter& reporter) {
       viewing::ColourKey(viewing::OpenColourKeyInputs(*key_params), reporter);
     });

@@ -57,6 +57,9 @@ class AviWriter {
   // complete first and then put in place together.
   void WriteIndex();
   void Finish();
+  // The output being written: after WriteIndex(), several can be put in place together
+  // (CommitTogether) instead of by Finish().
+  [[nodiscard]] OutputFile& output() { return output_; }
 
   [[nodiscard]] int frames_written() const { return written_; }
   [[nodiscard]] int frame_count() const { return frame_count_; }

@@ -146,7 +146,11 @@ void BinaryFile::Write(std::span<const std::uint8_t> data) {
 void BinaryFile::WriteAt(std::int64_t position, std::span<const std::uint8_t> data) {
   const int fd = fd_;
   const int error = TransferWhole(position, data.size(), [&](std::size_t done, off_t at) {
-    return ::pwrite(fd, data.data() + done, data.size() - done, at);
+    const ssize_t n = ::pwrite(fd, data.data() + done, data.size() - done, at);
+    // An output that is no regular file (a pipe, a terminal) is written in one pass, so
+    // every write lands where the last one ended.
+    if (n < 0 && errno == ESPIPE) return ::write(fd, data.data() + done, data.size() - done);
+    return n;
   });
   if (error != 0) Fail(error == kNothingMoved ? ENOSPC : error);
 }
@@ -233,7 +237,11 @@ void BinaryFile::WriteGathered(std::int64_t position,
   const int fd = fd_;
   if (!TransferScattered(
           position, parts,
-          [fd](const iovec* v, int n, off_t at) { return ::pwritev(fd, v, n, at); }, error)) {
+          [fd](const iovec* v, int n, off_t at) {
+            const ssize_t moved = ::pwritev(fd, v, n, at);
+            return moved < 0 && errno == ESPIPE ? ::writev(fd, v, n) : moved;
+          },
+          error)) {
     Fail(error != 0 ? error : ENOSPC);
   }
 }

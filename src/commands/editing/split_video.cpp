@@ -21,6 +21,46 @@ std::string InDirectory(const std::string& directory, const char* name) {
   return (std::filesystem::path(directory) / name).string();
 }
 
+// The folders a split makes for its parts, removed again unless the split succeeds. A
+// folder that is no longer empty stays.
+class MadeFolders {
+ public:
+  explicit MadeFolders(const std::string& directory) {
+    if (directory.empty()) return;
+    std::filesystem::path missing = directory;
+    std::error_code error;
+    while (!missing.empty() && !std::filesystem::exists(missing, error)) {
+      made_.push_back(missing);
+      missing = missing.parent_path();
+    }
+    std::filesystem::create_directories(directory, error);
+    if (error) {
+      RemoveMade();
+      throw Error(FileErrorText(error.value(), directory));
+    }
+  }
+  ~MadeFolders() {
+    if (!keep_) RemoveMade();
+  }
+  MadeFolders(const MadeFolders&) = delete;
+  MadeFolders& operator=(const MadeFolders&) = delete;
+
+  void Keep() { keep_ = true; }
+
+ private:
+  // The deepest first: made_ runs from the deepest folder up.
+  void RemoveMade() {
+    for (const std::filesystem::path& folder : made_) {
+      std::error_code ignored;
+      std::filesystem::remove(folder, ignored);
+    }
+    made_.clear();
+  }
+
+  std::vector<std::filesystem::path> made_;
+  bool keep_ = false;
+};
+
 }  // namespace
 
 std::string FirstPartPath(const std::string& directory) {
@@ -58,23 +98,20 @@ void SplitVideo(SplitInputs inputs, Reporter& reporter) {
   const int second_count = frames - first_count;
   reporter.SetProgress(0, frames, 0);
 
-  if (!params.directory.empty()) {
-    std::error_code error;
-    std::filesystem::create_directories(params.directory, error);
-    if (error) throw Error(FileErrorText(error.value(), params.directory));
-  }
+  MadeFolders made(params.directory);
   AviWriter first(FirstPartPath(params.directory), input.header(), first_count);
   AviWriter second(SecondPartPath(params.directory), input.header(), second_count);
   std::vector<std::uint8_t> buffer(first.frame_bytes());
   CopyStoredFrames(input, 0, first_count, first, buffer, reporter);
   CopyStoredFrames(input, first_count, second_count, second, buffer, reporter);
   reporter.CheckStop();
-  // Both parts are complete before either is put in place; the two renames follow one
-  // another, the first part's first.
+  // Both parts are complete before either is put in place, and they are put in place as
+  // one: a kill at any moment leaves both old or both new.
   first.WriteIndex();
   second.WriteIndex();
-  first.Finish();
-  second.Finish();
+  OutputFile* const both[] = {&first.output(), &second.output()};
+  CommitTogether(both);
+  made.Keep();
   reporter.Done("Kesz!");
 }
 

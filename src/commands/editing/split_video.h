@@ -36,10 +36,9 @@ struct SplitInputs {
 // Cuts the video after `cut` seconds: its first cut x 25 frames go to "output1.avi" and
 // every frame behind them to "output2.avi", copied byte for byte in the order they are
 // stored, each part under a fresh header and index at 25 frames per second. `directory`
-// is made when it is missing. Both parts are written whole before either is put in place;
-// then "output1.avi" is renamed into place and after it "output2.avi", so that a failure
-// or a stop while writing leaves neither, and only a failing second rename can leave the
-// first part without the second.
+// is made when it is missing (and removed again when the split fails). Both parts are
+// written whole before either is put in place, and then put in place together
+// (CommitTogether): a failure, a stop or a kill leaves both old or both new.
 void SplitVideo(SplitInputs inputs, Reporter& reporter);
 
 }  // namespace aviedit::editing

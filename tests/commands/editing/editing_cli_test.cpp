@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -44,10 +46,11 @@ TEST(EditingCli, JoinAndSplitExitStatuses) {
   EXPECT_EQ(AviReader(dir / "new/parts/output2.avi").frame_count(), 50);
 
   EXPECT_EQ(Cli(dir, {"join", a, dir / "wide.avi", "-o", dir / "w.avi"}, &errors), 1);
-  EXPECT_EQ(errors, "A ket file nem rakhato ossze.\n");
+  EXPECT_EQ(errors,
+            "aviedit-cli: A ket file nem rakhato ossze. (" + a + ", " + dir / "wide.avi" + ")\n");
   EXPECT_FALSE(std::filesystem::exists(dir / "w.avi"));
   EXPECT_EQ(Cli(dir, {"split", a, "--at", "2", "-d", parts}, &errors), 1);
-  EXPECT_EQ(errors, "Vagas ido rossz!\n");
+  EXPECT_EQ(errors, "aviedit-cli: Vagas ido rossz! (" + a + ")\n");
   EXPECT_EQ(Cli(dir, {"split", a, "--at", "-1", "-d", parts}), 1);
   EXPECT_EQ(Cli(dir, {"split", dir / "missing.avi", "-d", parts}), 1);
 
@@ -65,6 +68,31 @@ TEST(EditingCli, DefaultOutputNamesAreInTheCurrentFolder) {
   EXPECT_EQ(testing::RunCli({"split", "output.avi", "--at", "3"}, dir.path().string()).status, 0);
   EXPECT_EQ(AviReader(dir / "output1.avi").frame_count(), 75);
   EXPECT_EQ(AviReader(dir / "output2.avi").frame_count(), 25);
+}
+
+TEST(EditingCli, AFailedSplitRemovesTheFoldersItMade) {
+  TempDir dir;
+  WritePatternVideo(dir / "a.avi", 320, 240, 750, 0);
+  std::filesystem::create_directory(dir / "kept");
+  // Stopped once its parts have been begun: the folders it made go, the one it found stays.
+  const auto begun = [&] {
+    std::error_code ignored;
+    if (!std::filesystem::exists(dir / "kept/new/deep", ignored)) return false;
+    for (const auto& e : std::filesystem::directory_iterator(dir / "kept/new/deep", ignored)) {
+      if (e.path().filename().string().find(".aviedit-") != std::string::npos) return true;
+    }
+    return false;
+  };
+  const testing::CliResult r =
+      testing::RunCliAndSignal({"-q", "split", "a.avi", "--at", "10", "-d", "kept/new/deep"},
+                               dir.path().string(), SIGINT, begun);
+  EXPECT_EQ(r.status, 130) << r.err;
+  EXPECT_TRUE(std::filesystem::exists(dir / "kept"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "kept/new"));
+
+  // A split that succeeds keeps them.
+  EXPECT_EQ(Cli(dir, {"split", "a.avi", "--at", "29", "-d", "kept/new/deep"}), 0);
+  EXPECT_TRUE(std::filesystem::exists(dir / "kept/new/deep/output2.avi"));
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ TEST(PictureCli, WritesTheVideoOrExitsWithTheStatusOfTheFault) {
   }
   std::string err;
   RunQuiet({"picture", "blend", "a.bmp", "small.bmp", "-o", "x.avi"}, dir, &err);
-  EXPECT_EQ(err, "Hiba: A ket kepfile nem osszerakhato!\n");
+  EXPECT_EQ(err, "aviedit-cli: Hiba: A ket kepfile nem osszerakhato! (a.bmp, small.bmp)\n");
 }
 
 }  // namespace

@@ -1,0 +1,56 @@
+# Writes the manual page of aviedit-cli from its own help: the program's help, then the
+# help of every subcommand (and of the kinds under `effect` and `picture`).
+# Run as: cmake -DCLI=path/to/aviedit-cli -DOUT=aviedit-cli.1 -DVERSION=x.y.z -P make_man_page.cmake
+
+function(help_of out)
+  execute_process(COMMAND "${CLI}" ${ARGN} --help OUTPUT_VARIABLE text RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "aviedit-cli ${ARGN} --help failed")
+  endif()
+  # Usage lines show the program's path; the page shows its name.
+  string(REGEX REPLACE "Usage: [^ \n]*aviedit-cli" "Usage: aviedit-cli" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+# The subcommand names a help lists under "Subcommands:".
+function(subcommands_of out text)
+  set(names "")
+  string(REGEX MATCH "Subcommands:\n.*" listed "${text}")
+  string(REPLACE "\n" ";" lines "${listed}")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^  ([a-z][a-z-]*) ")
+      list(APPEND names "${CMAKE_MATCH_1}")
+    elseif(NOT line MATCHES "^Subcommands:" AND NOT line STREQUAL "")
+      break()
+    endif()
+  endforeach()
+  set(${out} "${names}" PARENT_SCOPE)
+endfunction()
+
+# Help text as a block of troff that is shown as it is.
+function(as_troff out text)
+  string(REPLACE "\\" "\\e" text "${text}")
+  string(REGEX REPLACE "(^|\n)([.'])" "\\1\\\\&\\2" text "${text}")
+  set(${out} ".nf\n${text}\n.fi\n" PARENT_SCOPE)
+endfunction()
+
+help_of(main)
+as_troff(main_block "${main}")
+set(page ".TH AVIEDIT-CLI 1 \"\" \"aviedit ${VERSION}\" \"User Commands\"\n")
+string(APPEND page ".SH NAME\naviedit-cli \\- frame-exact editing of uncompressed 24-bit AVI videos and BMP pictures\n")
+string(APPEND page ".SH SYNOPSIS\n.B aviedit-cli\n[\\fIOPTIONS\\fR] \\fISUBCOMMAND\\fR [\\fIARGUMENTS\\fR]\n")
+string(APPEND page ".SH DESCRIPTION\n${main_block}")
+string(APPEND page ".SH SUBCOMMANDS\n")
+subcommands_of(commands "${main}")
+foreach(command IN LISTS commands)
+  help_of(text ${command})
+  as_troff(block "${text}")
+  string(APPEND page ".SS ${command}\n${block}")
+  subcommands_of(kinds "${text}")
+  foreach(kind IN LISTS kinds)
+    help_of(kind_text ${command} ${kind})
+    as_troff(kind_block "${kind_text}")
+    string(APPEND page ".SS \"${command} ${kind}\"\n${kind_block}")
+  endforeach()
+endforeach()
+file(WRITE "${OUT}" "${page}")

@@ -1,0 +1,171 @@
+// aviedit-cli's conventions: every message after "aviedit-cli: ", an unknown subcommand
+// named with the nearest one, warnings for an output's name, one colour syntax, the
+// progress line, the examples in the help, and `info --json`.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "support/fixtures.h"
+#include "support/run_cli.h"
+
+namespace aviedit {
+namespace {
+
+using testing::CliResult;
+using testing::RunCli;
+using testing::TempDir;
+
+// Every line of `text` starts with the program's name.
+bool EveryLinePrefixed(const std::string& text) {
+  std::size_t at = 0;
+  for (std::size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+    if (text.compare(at, 13, "aviedit-cli: ") != 0) return false;
+  }
+  return at == text.size();
+}
+
+class Conventions : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::WritePatternVideo(dir / "v.avi", 8, 4, 30);
+    testing::WriteAll(dir / "p.bmp", testing::BmpBytes(testing::PatternFrame(8, 4, 3)));
+    testing::WriteAll(dir / "text.avi", std::vector<std::uint8_t>(100, 'x'));
+  }
+  CliResult Run(const std::vector<std::string>& args) { return RunCli(args, dir.path()); }
+  TempDir dir;
+};
+
+TEST_F(Conventions, EveryMessageCarriesTheProgramsNameAndTheFile) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* names;  // a part of the message
+  };
+  const Case cases[] = {
+      {{"info", "missing.avi"}, 1, "File not found: missing.avi"},
+      {{"frame", "text.avi", "0"}, 1, "text.avi"},
+      {{"frame", "v.avi", "40"}, 1, "v.avi"},
+      {{"join", "v.avi", "missing.avi"}, 1, "missing.avi"},
+      {{"frame", "v.avi"}, 2, "N is required"},
+      {{"frame", "v.avi", "x"}, 2, "N: 'x'"},
+      {{"effect"}, 2, ""},
+      {{"bogus", "v.avi"}, 2, "'bogus' is not a subcommand of aviedit-cli"},
+      {{"fram", "v.avi", "1"}, 2, "did you mean 'frame'?"},
+      {{"-q", "inof", "v.avi"}, 2, "did you mean 'info'?"},
+      {{"effect", "gry", "v.avi"},
+       2,
+       "'gry' is not a subcommand of aviedit-cli effect; did you "
+       "mean 'gray'?"},
+      {{"picture", "xyzzyq", "p.bmp"}, 2, "(blend, hue, edges, gray, rotate, blur)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front() + (c.args.size() > 1 ? " " + c.args[1] : ""));
+    const CliResult r = Run(c.args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_TRUE(EveryLinePrefixed(r.err)) << r.err;
+    EXPECT_NE(r.err.find(c.names), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+TEST_F(Conventions, AnOutputNamedForAnotherFormatIsWrittenWithAWarning) {
+  CliResult r = Run({"frame", "v.avi", "2", "-o", "f.png"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err,
+            "aviedit-cli: warning: f.png: written as a BMP picture whatever its name says (it "
+            "does not end in .bmp)\n");
+  EXPECT_EQ(testing::ReadAll(dir / "f.png").at(0), 'B');
+  r = Run({"-q", "join", "v.avi", "v.avi", "-o", "j.mp4"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "") << "--quiet silences the warnings";
+  for (const char* name : {"F.BMP", "g.Bmp", "-", "/dev/null"}) {
+    r = Run({"frame", "v.avi", "2", "-o", name});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "") << name;
+  }
+  r = Run({"join", "v.avi", "v.avi", "-o", "j.avi.bmp"});
+  EXPECT_NE(r.err.find("does not end in .avi"), std::string::npos) << r.err;
+}
+
+TEST_F(Conventions, EveryColourOptionTakesTheSameThreeSpellings) {
+  testing::WriteAll(dir / "key.bmp", testing::BmpBytes(testing::PatternFrame(8, 4, 9)));
+  std::vector<std::uint8_t> first;
+  for (const char* key : {"40,200,7", "28C807", "#28c807"}) {
+    SCOPED_TRACE(key);
+    const CliResult r = Run({"colour-key", "v.avi", "key.bmp", "--key", key, "-o", "k.bmp"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    if (first.empty()) first = testing::ReadAll(dir / "k.bmp");
+    EXPECT_EQ(testing::ReadAll(dir / "k.bmp"), first);
+  }
+  for (const char* wrong : {"256,0,0", "1,2", "#12345", "12345G", "", "1,,2", "-1,0,0"}) {
+    SCOPED_TRACE(wrong);
+    CliResult r = Run({"colour-key", "v.avi", "key.bmp", "--key", wrong});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("--key: '" + std::string(wrong) + "' is not a colour"), std::string::npos)
+        << r.err;
+    r = Run({"caption", "v.avi", "--text", "a", "--x", "0", "--y", "0", "--color", wrong});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("--color: '" + std::string(wrong) + "' is not a colour"),
+              std::string::npos)
+        << r.err;
+  }
+}
+
+TEST_F(Conventions, ProgressIsALineOfFramesPercentAndTimeLeft) {
+  // Standard error is no terminal here: no progress unless asked, none when quiet.
+  EXPECT_EQ(Run({"picture", "gray", "p.bmp", "--seconds", "2", "-o", "a.avi"}).err, "");
+  EXPECT_EQ(Run({"-q", "--progress", "picture", "gray", "p.bmp", "-o", "a.avi"}).err, "");
+  const CliResult r =
+      Run({"--progress", "picture", "gray", "p.bmp", "--seconds", "2", "-o", "a.avi"});
+  ASSERT_EQ(r.status, 0);
+  const std::regex line(R"(frame (\d+)/50  +(\d+)%  ETA (\d+:\d\d|--:--)\n)");
+  std::smatch last;
+  std::string rest = r.err;
+  int lines = 0;
+  while (std::regex_search(rest, last, line, std::regex_constants::match_continuous)) {
+    ++lines;
+    if (last.suffix().length() == 0) break;
+    rest = last.suffix().str();
+  }
+  ASSERT_GE(lines, 1) << r.err;
+  EXPECT_EQ(last.str(), "frame 50/50  100%  ETA 0:00\n") << r.err;
+}
+
+TEST_F(Conventions, EveryHelpHasAnExampleAndTheExitStatuses) {
+  const std::vector<std::vector<std::string>> commands = {
+      {"info"},           {"frame"},
+      {"colour-key"},     {"join"},
+      {"split"},          {"resize"},
+      {"transition"},     {"caption"},
+      {"subtitles"},      {"effect", "gray"},
+      {"effect", "blur"}, {"picture", "blend"},
+      {"picture", "hue"}, {"picture", "rotate"}};
+  for (std::vector<std::string> args : commands) {
+    std::string name;
+    for (const std::string& a : args) name += " " + a;
+    SCOPED_TRACE(name);
+    args.push_back("--help");
+    const CliResult r = Run(args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("Example:\n  aviedit-cli" + name + " "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("130 interrupted"), std::string::npos);
+  }
+  const CliResult r = Run({"--help"});
+  EXPECT_NE(r.out.find("Exit status: 0 done, 1 refused or failed"), std::string::npos);
+}
+
+TEST_F(Conventions, InfoJsonHoldsEveryFieldInfoPrints) {
+  const CliResult r = Run({"info", "v.avi", "--json"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "{\"width\": 8, \"height\": 4, \"bit_count\": 24, \"compression\": 0, \"frames\": 30, "
+            "\"declared_frames\": 30, \"rate\": \"25/1\", \"row_order\": \"bottom-up\"}\n");
+  EXPECT_EQ(Run({"info", "text.avi", "--json"}).out, "");
+}
+
+}  // namespace
+}  // namespace aviedit
