@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "commands/core/frame_writing.h"
+#include "commands/core/mismatch.h"
 #include "commands/editing/chosen_video.h"
 #include "commands/editing/frame_rate.h"
 #include "formats/avi_writer.h"
@@ -20,7 +21,8 @@ JoinInputs OpenJoinInputs(JoinParams params, const TitleSink& title) {
   RefuseOutputOverInput(params.output, params.second);
   JoinInputs inputs{std::move(params), first.Take(), second.Take()};
   if (!HeadersMatch(inputs.first.header(), inputs.second.header())) {
-    throw Error("A ket file nem rakhato ossze.");
+    throw Error(MismatchText("A ket file nem rakhato ossze.", inputs.first.path(),
+                             inputs.first.header(), inputs.second.path(), inputs.second.header()));
   }
   // Only the refusals matter here: the output declares its own rate.
   static_cast<void>(CopyableFrameRate(inputs.first));

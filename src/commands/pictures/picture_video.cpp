@@ -10,6 +10,7 @@
 
 #include "commands/core/blur_radius.h"
 #include "commands/core/frame_writing.h"
+#include "commands/core/mismatch.h"
 #include "commands/core/output_length.h"
 #include "formats/avi_reader.h"
 #include "formats/avi_writer.h"
@@ -90,7 +91,8 @@ PictureVideoInputs OpenPictureVideoInputs(PictureVideoParams params) {
   if (blend) {
     second = ReadBmpPicture(params.second_picture);
     if (!HeadersMatch(first.header, second->header)) {
-      throw Error("Hiba: A ket kepfile nem osszerakhato!");
+      throw Error(MismatchText("Hiba: A ket kepfile nem osszerakhato!", params.picture,
+                               first.header, params.second_picture, second->header));
     }
   }
   CheckVideoFits(frames, first.header.biWidth, first.header.biHeight);

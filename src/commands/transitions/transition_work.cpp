@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "commands/core/frame_writing.h"
+#include "commands/core/mismatch.h"
 #include "formats/errors.h"
 #include "formats/output_file.h"
 #include "kernels/kernels.h"
@@ -16,8 +17,10 @@ namespace {
 
 void CheckInputs(const TransitionParams& params, AviReader& first, AviReader& second) {
   if (!HeadersMatch(first.header(), second.header())) {
-    throw Error(params.kind == TransitionKind::kCircle ? "A ket kep nem osszeillesztheto!"
-                                                       : "Nem osszerakhato a ket video!");
+    throw Error(MismatchText(params.kind == TransitionKind::kCircle
+                                 ? "A ket kep nem osszeillesztheto!"
+                                 : "Nem osszerakhato a ket video!",
+                             first.path(), first.header(), second.path(), second.header()));
   }
   first.RequireTrueColour();
   second.RequireTrueColour();

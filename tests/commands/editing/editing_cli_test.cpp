@@ -46,8 +46,8 @@ TEST(EditingCli, JoinAndSplitExitStatuses) {
   EXPECT_EQ(AviReader(dir / "new/parts/output2.avi").frame_count(), 50);
 
   EXPECT_EQ(Cli(dir, {"join", a, dir / "wide.avi", "-o", dir / "w.avi"}, &errors), 1);
-  EXPECT_EQ(errors,
-            "aviedit-cli: A ket file nem rakhato ossze. (" + a + ", " + dir / "wide.avi" + ")\n");
+  EXPECT_EQ(errors, "aviedit-cli: A ket file nem rakhato ossze.\n" + a + ": 8 x 4, 24-bit; " +
+                        dir / "wide.avi" + ": 12 x 4, 24-bit\n");
   EXPECT_FALSE(std::filesystem::exists(dir / "w.avi"));
   EXPECT_EQ(Cli(dir, {"split", a, "--at", "2", "-d", parts}, &errors), 1);
   EXPECT_EQ(errors, "aviedit-cli: Vagas ido rossz! (" + a + ")\n");

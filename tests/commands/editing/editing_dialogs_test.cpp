@@ -89,8 +89,10 @@ TEST(JoinFlow, VideosThatDoNotMatchAreRefusedOnceBothTitlesAreShown) {
   services.open_answers = {dir / "a.avi", dir / "b.avi"};
   AppState state;
   state.OutputFileName = dir / "joined.avi";
-  EXPECT_THAT([&] { static_cast<void>(N2files1files1Click(services, state)); },
-              ThrowsMessage<Error>(StrEq("A ket file nem rakhato ossze.")));
+  EXPECT_THAT(
+      [&] { static_cast<void>(N2files1files1Click(services, state)); },
+      ThrowsMessage<Error>(StrEq("A ket file nem rakhato ossze.\n" + dir / "a.avi" +
+                                 ": 8 x 4, 24-bit; " + dir / "b.avi" + ": 12 x 4, 24-bit")));
   EXPECT_EQ(services.titles, (std::vector<std::string>{"RIFF", "RIFF"}));
   EXPECT_EQ(ReadAll(dir / "joined.avi"), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
 }

@@ -214,7 +214,8 @@ TEST(PictureVideo, RefusesBeforeAnythingIsWritten) {
       {"negative radius", PictureEffect::kBlur, 1, -1, "", target,
        "The blur radius cannot be negative: -1"},
       {"pictures that differ", PictureEffect::kBlend, 1, 5, other, target,
-       "Hiba: A ket kepfile nem osszerakhato!"},
+       "Hiba: A ket kepfile nem osszerakhato!\n" + picture + ": 8 x 4, 24-bit; " + other +
+           ": 8 x 6, 24-bit"},
       {"output over the picture", PictureEffect::kGray, 1, 5, "", picture, ""},
   };
   for (const Case& c : cases) {

@@ -75,7 +75,9 @@ TEST(PictureCli, WritesTheVideoOrExitsWithTheStatusOfTheFault) {
   }
   std::string err;
   RunQuiet({"picture", "blend", "a.bmp", "small.bmp", "-o", "x.avi"}, dir, &err);
-  EXPECT_EQ(err, "aviedit-cli: Hiba: A ket kepfile nem osszerakhato! (a.bmp, small.bmp)\n");
+  EXPECT_EQ(err,
+            "aviedit-cli: Hiba: A ket kepfile nem osszerakhato!\n"
+            "a.bmp: 10 x 4, 24-bit; small.bmp: 8 x 4, 24-bit\n");
 }
 
 }  // namespace
