@@ -10,6 +10,8 @@
 #include "formats/fourcc.h"
 #include "formats/frame_buffer.h"
 #include "formats/frame_chunks.h"
+#include "formats/frame_placement.h"
+#include "formats/movi_walk.h"
 #include "formats/open_dml_index.h"
 #include "formats/riff_chunks.h"
 
@@ -25,12 +27,10 @@ constexpr std::uint32_t kStrh = FourccValue("strh");
 constexpr std::uint32_t kStrf = FourccValue("strf");
 constexpr std::uint32_t kMovi = FourccValue("movi");
 constexpr std::uint32_t kIdx1 = FourccValue("idx1");
-constexpr std::uint32_t kRec = FourccValue("rec ");
 constexpr std::uint32_t kVids = FourccValue("vids");
 constexpr std::uint32_t kIndx = FourccValue("indx");
 constexpr std::uint32_t kOdml = FourccValue("odml");
 constexpr std::uint32_t kDmlh = FourccValue("dmlh");
-constexpr int kMaxListDepth = 8;
 constexpr std::int64_t kFirstChunk = 12;  // behind "RIFF", its size and "AVI "
 
 // Gives the title the file's first code, checks that the file is a RIFF AVI form and
@@ -129,17 +129,6 @@ void ReadHeaderList(BinaryFile& file, const Chunk& hdrl, AviLayout& layout) {
 
 // ---- The frames ----
 
-void WalkMovi(BinaryFile& file, std::int64_t start, std::int64_t limit, const FrameCodes& codes,
-              std::vector<FrameChunk>& frames, int depth) {
-  WalkChunks(file, start, limit, [&](const Chunk& c) {
-    if (IsFrameCode(c.code, codes)) {
-      frames.push_back({c.data, c.size});
-    } else if (c.IsList(kRec) && depth < kMaxListDepth) {
-      WalkMovi(file, c.data + 4, c.end, codes, frames, depth + 1);
-    }
-  });
-}
-
 // The movi lists of the "RIFF AVIX" forms that OpenDML files go on in behind the first
 // form; idx1 does not list their frames.
 std::vector<MoviRange> ExtensionMovies(BinaryFile& file, std::int64_t riff_end) {
@@ -172,23 +161,42 @@ std::int64_t IndexBase(BinaryFile& file, const MoviRange& movi, std::uint32_t co
   for (const std::int64_t candidate : {movi.MoviStart - 4, std::int64_t{0}}) {
     if (CodeAt(file, candidate + offset, file_size) == code) return candidate;
   }
-  Damaged(file, "the index does not point at the frames");
+  throw DamagedIndex(file, "the index does not point at the frames");
 }
 
-// The frames that idx1 lists, or nothing when it lists none.
-std::vector<FrameChunk> FramesFromIndex(BinaryFile& file, const Chunk& idx1, const MoviRange& movi,
+// The frames that idx1 lists, or nothing when it lists none. The index is read in pieces, so
+// that what it claims to hold costs nothing until it is there; an entry that is no chunk
+// code, or a frame that lies where no frame can, makes it a damaged index.
+std::vector<FrameChunk> FramesFromIndex(BinaryFile& file, const Chunk& idx1,
+                                        const std::vector<MoviRange>& movies,
                                         const FrameCodes& codes) {
-  std::vector<std::uint8_t> entries(idx1.size / 16 * 16);
-  file.ReadAt(idx1.data, entries);
+  constexpr std::size_t kPieceEntries = 4096;
   const std::int64_t file_size = file.Size();
+  FramePlacement placement(movies, {{idx1.data - 8, idx1.end}});
   std::vector<FrameChunk> frames;
   std::optional<std::int64_t> base;
-  for (std::size_t at = 0; at + 16 <= entries.size(); at += 16) {
-    const std::uint32_t code = LoadU32(entries, at);
-    if (!IsFrameCode(code, codes)) continue;
-    const std::int64_t offset = LoadU32(entries, at + 8);
-    if (!base) base = IndexBase(file, movi, code, offset);
-    frames.push_back(IndexedFrame(file, file_size, *base + offset, codes, at / 16, frames.size()));
+  std::vector<std::uint8_t> piece;
+  const std::size_t count = idx1.size / 16;
+  for (std::size_t first = 0; first < count; first += kPieceEntries) {
+    piece.resize(std::min(kPieceEntries, count - first) * 16);
+    file.ReadAt(idx1.data + static_cast<std::int64_t>(first * 16), piece);
+    for (std::size_t at = 0; at < piece.size(); at += 16) {
+      const std::size_t entry = first + at / 16;
+      const std::uint32_t code = LoadU32(piece, at);
+      if (!IsMoviChunkCode(code)) {
+        throw DamagedIndex(file, "index entry " + std::to_string(entry) + " is not a chunk");
+      }
+      if (!IsFrameCode(code, codes)) continue;
+      const std::int64_t offset = LoadU32(piece, at + 8);
+      if (!base) base = IndexBase(file, movies.front(), code, offset);
+      const FrameChunk frame =
+          IndexedFrame(file, file_size, *base + offset, codes, entry, frames.size());
+      if (const std::optional<std::string> problem =
+              placement.Take(frame.data_position - 8, frame.data_position + frame.size)) {
+        throw DamagedIndex(file, *problem);
+      }
+      frames.push_back(frame);
+    }
   }
   return frames;
 }
@@ -212,14 +220,12 @@ std::vector<FrameChunk> ListFrames(BinaryFile& file, AviLayout& layout) {
   }
   if (extensions.empty()) {
     if (const std::optional<Chunk> idx1 = FindChunk(file, kFirstChunk, riff_end, kIdx1)) {
-      frames = FramesFromIndex(file, *idx1, layout.movi, codes);
+      frames = FramesFromIndex(file, *idx1, {layout.movi}, codes);
     }
   }
   if (frames.empty()) {
-    WalkMovi(file, layout.movi.MoviStart, layout.movi.MoviEnd, codes, frames, 0);
-    for (const MoviRange& extension : extensions) {
-      WalkMovi(file, extension.MoviStart, extension.MoviEnd, codes, frames, 0);
-    }
+    WalkMoviList(file, layout.movi, codes, frames);
+    for (const MoviRange& extension : extensions) WalkMoviList(file, extension, codes, frames);
   }
   return frames;
 }
