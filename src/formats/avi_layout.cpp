@@ -48,6 +48,81 @@ std::int64_t AviFormEnd(BinaryFile& file, const TitleSink& title) {
   return form.end;
 }
 
+// The code of the chunk at `position`, or nothing when no chunk header fits there.
+std::optional<std::uint32_t> CodeAt(BinaryFile& file, std::int64_t position,
+                                    std::int64_t file_size) {
+  if (position < 0 || position + 8 > file_size) return std::nullopt;
+  file.Seek(position);
+  return FourccValue(Fourccolvas(file));
+}
+
+// The chunks of the first RIFF form that the reader uses, found by one walk that trusts the
+// chunks really there: a movi list that runs past the end of the file (a cut or unclosed
+// capture) ends with the file, stream chunks that stand right behind the movi list belong to
+// it (its size was too small), and a RIFF size too small for the form's chunks is passed over
+// unless an OpenDML extension form follows it. Other damage is refused as before.
+struct FormMap {
+  std::optional<Chunk> hdrl;
+  std::optional<Chunk> movi;
+  std::optional<Chunk> idx1;
+  std::int64_t declared_end = 0;
+  std::vector<std::string> repairs;
+};
+
+FormMap MapForm(BinaryFile& file, const TitleSink& title) {
+  FormMap map;
+  map.declared_end = AviFormEnd(file, title);
+  const std::int64_t file_size = file.Size();
+  const std::int64_t behind = map.declared_end + (map.declared_end & 1);
+  const bool extension_follows =
+      behind + 12 <= file_size && CodeAt(file, behind, file_size) == kRiff;
+  const std::int64_t limit = extension_follows ? map.declared_end : file_size;
+  constexpr std::int64_t kNoLimit = std::numeric_limits<std::int64_t>::max();
+  for (std::int64_t position = kFirstChunk; position + 8 <= limit;) {
+    std::array<std::uint8_t, 12> head{};
+    const std::size_t fits = position + 12 <= limit ? 12 : 8;
+    file.ReadAt(position, std::span(head).first(fits));
+    if (LoadU32(head, 0) == kList && fits < 12) break;  // cut inside a list header
+    Chunk c = DecodeChunk(file, std::span(head).first(fits), position, kNoLimit);
+    if (c.end == kNoLimit) c.end = c.next = limit;  // a list left open by a streaming writer
+    const bool is_movi = c.IsList(kMovi);
+    if (c.end > limit) {
+      if (is_movi && !map.movi) {
+        map.repairs.push_back("movi list cut short by the end of the file");
+        c.end = c.next = limit;
+      } else if (position >= map.declared_end || c.code == kIdx1 || map.movi) {
+        break;  // a cut index or what stands behind the frames: the frames are walked
+      } else {
+        Damaged(file, "chunk '" + PrintableFourcc(FourccText(c.code)) + "' at byte " +
+                          std::to_string(position) + " runs past the end of its list");
+      }
+    }
+    const auto digit = [&](int i) {
+      const auto ch = static_cast<char>((c.code >> (8 * i)) & 0xFF);
+      return ch >= '0' && ch <= '9';
+    };
+    if (map.movi && position == map.movi->next && digit(0) && digit(1) && !map.idx1) {
+      // A stream chunk behind the movi list: the list's size said too little.
+      if (map.repairs.empty() || map.repairs.back().rfind("movi list size", 0) != 0) {
+        map.repairs.push_back("movi list size too small: the chunks behind it taken in");
+      }
+      map.movi->end = c.end;
+      map.movi->next = c.next;
+    } else if (c.IsList(kHdrl) && !map.hdrl) {
+      map.hdrl = c;
+    } else if (is_movi && !map.movi) {
+      map.movi = c;
+    } else if (c.code == kIdx1 && !map.idx1) {
+      map.idx1 = c;
+    }
+    position = c.next;
+  }
+  if (map.movi && map.movi->end > map.declared_end && !extension_follows && map.repairs.empty()) {
+    map.repairs.push_back("RIFF size too small for its frames: passed over");
+  }
+  return map;
+}
+
 // ---- The header list ----
 
 struct StreamInfo {
@@ -145,14 +220,6 @@ std::vector<MoviRange> ExtensionMovies(BinaryFile& file, std::int64_t riff_end) 
   return extensions;
 }
 
-// The code of the chunk at `position`, or nothing when no chunk header fits there.
-std::optional<std::uint32_t> CodeAt(BinaryFile& file, std::int64_t position,
-                                    std::int64_t file_size) {
-  if (position < 0 || position + 8 > file_size) return std::nullopt;
-  file.Seek(position);
-  return FourccValue(Fourccolvas(file));
-}
-
 // Offsets in idx1 count from the movi code in most files and from the file start in some;
 // the first frame entry tells which by where its code is found.
 std::int64_t IndexBase(BinaryFile& file, const MoviRange& movi, std::uint32_t code,
@@ -201,10 +268,32 @@ std::vector<FrameChunk> FramesFromIndex(BinaryFile& file, const Chunk& idx1,
   return frames;
 }
 
+// Walks the movi lists for the frames, from `start` in the first one, noting the repairs.
+void WalkFrames(BinaryFile& file, AviLayout& layout, const std::vector<MoviRange>& extensions,
+                std::int64_t start, std::vector<FrameChunk>& frames) {
+  const FrameCodes codes = FrameCodesOf(layout.stream_number);
+  MoviWalkNotes notes;
+  WalkMoviList(file, layout.movi, start, codes, frames, notes);
+  for (const MoviRange& extension : extensions) {
+    if (notes.cut_frame) break;
+    WalkMoviList(file, extension, extension.MoviStart, codes, frames, notes);
+  }
+  layout.repairs.insert(layout.repairs.end(), notes.repairs.begin(), notes.repairs.end());
+  if (notes.cut_frame) {
+    const std::size_t whole = frames.size();
+    const std::size_t listed = std::max<std::size_t>(whole + 1, layout.main.dwTotalFrames);
+    layout.repairs.push_back("last frame cut short: " + std::to_string(whole) + " of " +
+                             std::to_string(listed) + " frames read");
+  }
+}
+
 // The video stream's frame chunks: from the super index when the stream has one that lists
 // them; else from idx1 when the file has one and no extension forms (idx1 does not list
-// their frames); otherwise (or when an index lists none) by walking every movi list.
-std::vector<FrameChunk> ListFrames(BinaryFile& file, AviLayout& layout) {
+// their frames); otherwise (or when an index lists none) by walking every movi list. A
+// damaged index, or an idx1 behind whose last frame the movi list holds more, is ignored
+// (a repair) and the movi lists are walked.
+std::vector<FrameChunk> ListFrames(BinaryFile& file, AviLayout& layout,
+                                   const std::optional<Chunk>& idx1) {
   const std::int64_t riff_end = AviFormEnd(file, {});
   const std::vector<MoviRange> extensions = ExtensionMovies(file, riff_end);
   layout.riff_forms = 1 + static_cast<int>(extensions.size());
@@ -213,20 +302,36 @@ std::vector<FrameChunk> ListFrames(BinaryFile& file, AviLayout& layout) {
   if (layout.super_index_data >= 0) {
     std::vector<MoviRange> movies{layout.movi};
     movies.insert(movies.end(), extensions.begin(), extensions.end());
-    frames = FramesFromSuperIndex(file, {layout.super_index_data, layout.super_index_size}, movies,
-                                  layout.stream_number);
+    try {
+      frames = FramesFromSuperIndex(file, {layout.super_index_data, layout.super_index_size},
+                                    movies, layout.stream_number);
+    } catch (const DamagedIndex& e) {
+      layout.repairs.push_back("super index ignored: " + e.problem());
+      frames.clear();
+    }
     layout.frames_from_super_index = !frames.empty();
     if (!frames.empty()) return frames;
   }
-  if (extensions.empty()) {
-    if (const std::optional<Chunk> idx1 = FindChunk(file, kFirstChunk, riff_end, kIdx1)) {
+  if (extensions.empty() && idx1) {
+    try {
       frames = FramesFromIndex(file, *idx1, {layout.movi}, codes);
+    } catch (const DamagedIndex& e) {
+      layout.repairs.push_back("index ignored: " + e.problem());
+      frames.clear();
+    }
+    if (!frames.empty()) {
+      // Frames behind the last one that the index lists: it lists fewer than the list holds.
+      const FrameChunk& last = frames.back();
+      std::vector<FrameChunk> more;
+      MoviWalkNotes notes;
+      WalkMoviList(file, layout.movi, last.data_position + last.size + (last.size & 1), codes, more,
+                   notes);
+      if (more.empty() && !notes.cut_frame) return frames;
+      layout.repairs.push_back("index ignored: it lists fewer frames than the movi list holds");
+      frames.clear();
     }
   }
-  if (frames.empty()) {
-    WalkMoviList(file, layout.movi, codes, frames);
-    for (const MoviRange& extension : extensions) WalkMoviList(file, extension, codes, frames);
-  }
+  WalkFrames(file, layout, extensions, layout.movi.MoviStart, frames);
   return frames;
 }
 
@@ -258,31 +363,28 @@ void SettlePicture(const BinaryFile& file, AviLayout& layout) {
 }  // namespace
 
 void ReadAviHeaders(BinaryFile& file, AviLayout& layout, const TitleSink& title) {
-  const std::int64_t riff_end = AviFormEnd(file, title);
-  bool found = false;
-  WalkChunks(file, kFirstChunk, riff_end, [&](const Chunk& c) {
-    if (!found && c.IsList(kHdrl)) {
-      ReadHeaderList(file, c, layout);
-      found = true;
-    }
-  });
-  if (!found) Damaged(file, "no header list");
+  const FormMap map = MapForm(file, title);
+  if (!map.hdrl) Damaged(file, "no header list");
+  ReadHeaderList(file, *map.hdrl, layout);
 }
 
 MoviRange FindMoviList(BinaryFile& file) {
-  const std::int64_t riff_end = AviFormEnd(file, {});
-  const std::optional<Chunk> movi = FindChunk(file, kFirstChunk, riff_end, kList, kMovi);
-  if (!movi) Damaged(file, "no movi list");
-  const MoviRange range{movi->end, movi->data + 4};
+  const FormMap map = MapForm(file, {});
+  if (!map.movi) Damaged(file, "no movi list");
+  const MoviRange range{map.movi->end, map.movi->data + 4};
   file.Seek(range.MoviStart);
   return range;
 }
 
 AviLayout ParseAviLayout(BinaryFile& file, const TitleSink& title) {
   AviLayout layout;
-  ReadAviHeaders(file, layout, title);
-  layout.movi = FindMoviList(file);
-  layout.frames = ListFrames(file, layout);
+  const FormMap map = MapForm(file, title);
+  if (!map.hdrl) Damaged(file, "no header list");
+  ReadHeaderList(file, *map.hdrl, layout);
+  if (!map.movi) Damaged(file, "no movi list");
+  layout.movi = {map.movi->end, map.movi->data + 4};
+  layout.repairs = map.repairs;
+  layout.frames = ListFrames(file, layout, map.idx1);
   SettlePicture(file, layout);
   return layout;
 }

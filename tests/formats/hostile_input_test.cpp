@@ -18,6 +18,7 @@ namespace {
 
 using testing::AviRecipe;
 using testing::Bytes;
+using ::testing::ElementsAre;
 using testing::PatternFrame;
 using testing::SetU32At;
 using ::testing::StartsWith;
@@ -64,17 +65,19 @@ Bytes NestedGroups(int depth) {
 struct Hostile {
   const char* name;
   std::function<Bytes()> make;
-  const char* message;
+  const char* message;  // a refusal, or for a damaged index its repair
 };
 
-TEST(HostileInput, CraftedStructureIsRefusedWithItsMessage) {
+// An index that would put a frame where no frame can be is not used: the movi list is walked
+// instead, and the repair names what was wrong with the index.
+TEST(HostileInput, AnIndexThatPointsWhereNoFrameCanBeIsIgnored) {
   const Hostile cases[] = {
       {"an index entry at a frame code inside idx1 itself",
        [] {
          const Bytes b = testing::BuildAvi(ThreeFrames());
          return SecondEntryAt(b, EntryAt(b, 0), IndexBase(b));
        },
-       "Damaged AVI file (frame 1 lies outside the movi lists"},
+       "index ignored: frame 1 lies outside the movi lists"},
       {"an index entry at a frame code inside a JUNK chunk in front of movi",
        [] {
          AviRecipe r = ThreeFrames();
@@ -85,34 +88,38 @@ TEST(HostileInput, CraftedStructureIsRefusedWithItsMessage) {
          std::copy_n("00dc", 4, b.begin() + static_cast<long>(junk + 8));
          return SecondEntryAt(b, junk + 8, 0);
        },
-       "Damaged AVI file (frame 1 lies outside the movi lists"},
+       "index ignored: frame 1 lies outside the movi lists"},
       {"index entries that repeat one frame",
        [] {
          const Bytes b = testing::BuildAvi(ThreeFrames());
          return SecondEntryAt(b, IndexBase(b) + 4, IndexBase(b));  // entry 1 at frame 0
        },
-       "Damaged AVI file (frame 1 overlaps or repeats a frame before it"},
+       "index ignored: frame 1 overlaps or repeats a frame before it"},
       {"index entry that is not a chunk",
        [] {
          Bytes b = testing::BuildAvi(ThreeFrames());
          SetU32At(b, EntryAt(b, 2), 0);
          return b;
        },
-       "Damaged AVI file (index entry 2 is not a chunk"},
-      {"groups nested beyond the limit", [] { return NestedGroups(9); },
-       "Damaged AVI file (\"LIST rec \" groups nested deeper than 8"},
+       "index ignored: index entry 2 is not a chunk"},
   };
   TempDir dir;
   for (const Hostile& c : cases) {
     SCOPED_TRACE(c.name);
     testing::WriteAll(dir / "bad.avi", c.make());
-    EXPECT_THAT([&] { AviReader reader(dir / "bad.avi"); },
-                ThrowsMessage<Error>(StartsWith(c.message)));
+    AviReader reader(dir / "bad.avi");
+    EXPECT_THAT(reader.layout().repairs, ElementsAre(c.message));
+    ASSERT_EQ(reader.frame_count(), 3);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(reader.ReadFrame(k), PatternFrame(8, 4, k));
   }
 }
 
-TEST(HostileInput, GroupsNestedUpToTheLimitAreRead) {
+TEST(HostileInput, GroupsNestedBeyondTheLimitAreRefused) {
   TempDir dir;
+  testing::WriteAll(dir / "deep.avi", NestedGroups(9));
+  EXPECT_THAT([&] { AviReader reader(dir / "deep.avi"); },
+              ThrowsMessage<Error>(
+                  StartsWith("Damaged AVI file (\"LIST rec \" groups nested deeper than 8")));
   testing::WriteAll(dir / "v.avi", NestedGroups(8));
   AviReader reader(dir / "v.avi");
   ASSERT_EQ(reader.frame_count(), 1);

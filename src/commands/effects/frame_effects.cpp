@@ -57,6 +57,13 @@ FrameEffectInputs OpenFrameEffectInputs(FrameEffectParams params) {
   const BinaryFile::Mode mode =
       params.end < params.start ? BinaryFile::Mode::kRead : BinaryFile::Mode::kReadWrite;
   AviReader video(params.video, mode);
+  // Writing into a damaged file could destroy more of it: a repaired copy can be changed.
+  if (mode == BinaryFile::Mode::kReadWrite && !video.layout().repairs.empty()) {
+    throw Error("The video is damaged (" + video.layout().repairs.front() +
+                "); an in-place effect changes only an undamaged video, such as a copy made "
+                "by repair: " +
+                video.path());
+  }
   CheckVideo(video, params);
   return {std::move(params), std::move(video)};
 }

@@ -24,6 +24,7 @@ std::string DescribeVideo(const std::string& path) {
     text += "riff forms: " + std::to_string(layout.riff_forms) + "\n";
     if (layout.dmlh_frames) text += "dmlh frames: " + std::to_string(*layout.dmlh_frames) + "\n";
   }
+  for (const std::string& repair : layout.repairs) text += "repair: " + repair + "\n";
   return text;
 }
 
