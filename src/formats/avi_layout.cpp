@@ -335,6 +335,21 @@ std::vector<FrameChunk> ListFrames(BinaryFile& file, AviLayout& layout,
   return frames;
 }
 
+// A frame chunk of no bytes is a frame that the capture tool dropped: players show the frame
+// before it again, and so does the reader. Dropped frames before the first real one are left
+// out, as there is nothing to repeat.
+void RepeatDroppedFrames(AviLayout& layout) {
+  std::vector<FrameChunk>& frames = layout.frames;
+  const auto empty = [](const FrameChunk& f) { return f.size == 0; };
+  layout.dropped_frames =
+      static_cast<std::size_t>(std::count_if(frames.begin(), frames.end(), empty));
+  if (layout.dropped_frames == 0) return;
+  frames.erase(frames.begin(), std::find_if_not(frames.begin(), frames.end(), empty));
+  for (std::size_t k = 1; k < frames.size(); ++k) {
+    if (empty(frames[k])) frames[k] = frames[k - 1];
+  }
+}
+
 // Checks the picture size and makes the height positive, noting a top-down file; refuses a
 // frame list that no video can have.
 void SettlePicture(const BinaryFile& file, AviLayout& layout) {
@@ -385,6 +400,7 @@ AviLayout ParseAviLayout(BinaryFile& file, const TitleSink& title) {
   layout.movi = {map.movi->end, map.movi->data + 4};
   layout.repairs = map.repairs;
   layout.frames = ListFrames(file, layout, map.idx1);
+  RepeatDroppedFrames(layout);
   SettlePicture(file, layout);
   return layout;
 }

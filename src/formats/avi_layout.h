@@ -43,6 +43,9 @@ struct AviLayout {
   // What the reader repaired to read a damaged file, one line each ("index ignored: ...");
   // empty for an undamaged file. In-place changes refuse a file that needed repair.
   std::vector<std::string> repairs;
+  // Frame chunks of no bytes (frames a capture tool dropped): each repeats the frame before it,
+  // so that two frame numbers share one chunk.
+  std::size_t dropped_frames = 0;
 };
 
 // Reads a RIFF AVI file's structure: the header lists (ReadAviHeaders), the movi list

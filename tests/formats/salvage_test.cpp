@@ -126,6 +126,41 @@ TEST(Salvage, DamagedCapturesAreReadToTheirWholeFrames) {
   }
 }
 
+// A frame chunk of no bytes is a dropped frame: it repeats the frame before it, from the index
+// or from the walk alike; dropped frames in front of the first frame have nothing to repeat.
+TEST(Salvage, ADroppedFrameRepeatsTheFrameBeforeIt) {
+  for (const auto index : {AviRecipe::Index::kFromMovi, AviRecipe::Index::kNone}) {
+    AviRecipe r;
+    r.index = index;
+    r.frames = {PatternFrame(8, 4, 0), PatternFrame(8, 4, 1)};
+    testing::MoviList movi;
+    testing::PutCode(movi.bytes, "LIST");
+    testing::PutU32(movi.bytes, 0);
+    testing::PutCode(movi.bytes, "movi");
+    movi.Add("00dc", {});
+    movi.Add("00dc", testing::FrameData(r, r.frames[0]));
+    movi.Add("00dc", {});
+    movi.Add("00dc", {});
+    movi.Add("00dc", testing::FrameData(r, r.frames[1]));
+    SetU32At(movi.bytes, 4, static_cast<std::uint32_t>(movi.bytes.size() - 8));
+    Bytes file = testing::FileHead(r);
+    const std::size_t movi_start = file.size();
+    testing::Append(file, movi.bytes);
+    if (index != AviRecipe::Index::kNone) {
+      testing::Append(file, testing::IndexChunk(r, movi, movi_start));
+    }
+    SetU32At(file, 4, static_cast<std::uint32_t>(file.size() - 8));
+    TempDir dir;
+    testing::WriteAll(dir / "v.avi", file);
+    AviReader reader(dir / "v.avi");
+    EXPECT_EQ(reader.layout().dropped_frames, 3u);
+    EXPECT_TRUE(reader.layout().repairs.empty());
+    ASSERT_EQ(reader.frame_count(), 4);
+    for (const int k : {0, 1, 2}) EXPECT_EQ(reader.ReadFrame(k), PatternFrame(8, 4, 0)) << k;
+    EXPECT_EQ(reader.ReadFrame(3), PatternFrame(8, 4, 1));
+  }
+}
+
 TEST(Salvage, AnUndamagedFileNeedsNoRepair) {
   TempDir dir;
   testing::WriteAll(dir / "v.avi", Capture());

@@ -64,6 +64,13 @@ FrameEffectInputs OpenFrameEffectInputs(FrameEffectParams params) {
                 "by repair: " +
                 video.path());
   }
+  // A dropped frame shares its chunk with the frame before it: the effect would reach it twice.
+  if (mode == BinaryFile::Mode::kReadWrite && video.layout().dropped_frames > 0) {
+    throw Error(
+        "The video has dropped frames, which share a chunk with the frame before them; "
+        "an in-place effect changes only a video without them: " +
+        video.path());
+  }
   CheckVideo(video, params);
   return {std::move(params), std::move(video)};
 }
