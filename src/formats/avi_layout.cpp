@@ -90,7 +90,10 @@ FormMap MapForm(BinaryFile& file, const TitleSink& title) {
       if (is_movi && !map.movi) {
         map.repairs.push_back("movi list cut short by the end of the file");
         c.end = c.next = limit;
-      } else if (position >= map.declared_end || c.code == kIdx1 || map.movi) {
+      } else if (c.code == kIdx1) {
+        map.repairs.push_back("index cut short by the end of the file: ignored");
+        break;
+      } else if (position >= map.declared_end || map.movi) {
         break;  // a cut index or what stands behind the frames: the frames are walked
       } else {
         Damaged(file, "chunk '" + PrintableFourcc(FourccText(c.code)) + "' at byte " +

@@ -78,6 +78,14 @@ TEST(Salvage, DamagedCapturesAreReadToTheirWholeFrames) {
        },
        2,
        {"movi list cut short by the end of the file", "last frame cut short: 2 of 3 frames read"}},
+      {"a capture cut in its index",
+       [] {
+         Bytes b = Capture();
+         b.resize(Find(b, "idx1") + 40);
+         return b;
+       },
+       3,
+       {"index cut short by the end of the file: ignored"}},
       {"13 stray bytes in the movi list",
        [stray_at] {
          Bytes b = Capture();

@@ -60,9 +60,7 @@ FrameEffectInputs OpenFrameEffectInputs(FrameEffectParams params) {
   // Writing into a damaged file could destroy more of it: a repaired copy can be changed.
   if (mode == BinaryFile::Mode::kReadWrite && !video.layout().repairs.empty()) {
     throw Error("The video is damaged (" + video.layout().repairs.front() +
-                "); an in-place effect changes only an undamaged video, such as a copy made "
-                "by repair: " +
-                video.path());
+                "); an in-place effect changes only an undamaged video: " + video.path());
   }
   // A dropped frame shares its chunk with the frame before it: the effect would reach it twice.
   if (mode == BinaryFile::Mode::kReadWrite && video.layout().dropped_frames > 0) {
