@@ -78,6 +78,18 @@ TEST(Salvage, DamagedCapturesAreReadToTheirWholeFrames) {
        },
        2,
        {"movi list cut short by the end of the file", "last frame cut short: 2 of 3 frames read"}},
+      {"a capture that declares no frame count, cut in its last frame",
+       [] {
+         AviRecipe r;
+         r.declared_frames = 0;
+         r.index = AviRecipe::Index::kNone;
+         for (int k = 0; k < 3; ++k) r.frames.push_back(PatternFrame(8, 4, k));
+         Bytes b = testing::BuildAvi(r);
+         b.resize(b.size() - 1);
+         return b;
+       },
+       2,
+       {"movi list cut short by the end of the file", "last frame cut short: 2 of 3 frames read"}},
       {"a capture cut in its index",
        [] {
          Bytes b = Capture();
