@@ -69,12 +69,12 @@ TEST(FfmpegSalvage, DamagedCapturesGiveTheFramesFfmpegGivesAndTheirRepair) {
   TempDir dir;
   const std::string source = dir / "source.avi";
   int status = -1;
-  RunCommand(
-      "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=32x16:rate=25 -f lavfi -i "
-      "sine=frequency=440:sample_rate=8000 -frames:v 10 -shortest -c:v rawvideo "
-      "-pix_fmt bgr24 -c:a pcm_s16le " +
-          ShellQuote(source),
-      &status);
+  // Every frame of the game of life differs from the one before it.
+  const std::string make =
+      "ffmpeg -nostdin -v error -y -f lavfi -i life=size=32x16:rate=25:mold=10:ratio=0.5:seed=1 "
+      "-f lavfi -i sine=frequency=440:sample_rate=8000 -frames:v 10 -shortest -c:v rawvideo "
+      "-pix_fmt bgr24 -c:a pcm_s16le ";
+  RunCommand(make + ShellQuote(source), &status);
   ASSERT_EQ(status, 0);
   const Bytes good = testing::ReadAll(source);
   const Damage cases[] = {
