@@ -6,6 +6,7 @@
 #include "cli/subcommands.h"
 #include "commands/viewing/colour_key.h"
 #include "commands/viewing/frame_export.h"
+#include "commands/viewing/repair_video.h"
 #include "commands/viewing/video_info.h"
 
 namespace aviedit::cli {
@@ -39,6 +40,18 @@ void AddViewingCommands(CLI::App& app, CliRunner& runner) {
   info->add_option("VIDEO", *info_video, "The video")->required();
   info->callback([&runner, info_video] {
     runner.Run([&](Reporter&) { std::cout << viewing::DescribeVideo(*info_video) << std::flush; });
+  });
+
+  auto* repair =
+      app.add_subcommand("repair", "Write a clean copy of the frames a damaged video still holds");
+  auto repair_params = std::make_shared<viewing::RepairParams>();
+  repair->add_option("VIDEO", repair_params->video, "The damaged video")->required();
+  repair->add_option("-o,--output", repair_params->output, "The video to write")
+      ->capture_default_str();
+  repair->callback([&runner, repair_params] {
+    runner.Run([&](Reporter& reporter) {
+      viewing::RepairVideo(viewing::OpenRepairInputs(*repair_params), reporter);
+    });
   });
 
   auto* frame = app.add_subcommand("frame", "Write one frame of a video as a 24-bit BMP");
