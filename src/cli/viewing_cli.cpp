@@ -11,6 +11,7 @@
 #include "cli/whole_numbers.h"
 #include "commands/viewing/colour_key.h"
 #include "commands/viewing/frame_export.h"
+#include "commands/viewing/repair_video.h"
 #include "commands/viewing/video_info.h"
 
 namespace aviedit::cli {
@@ -69,6 +70,18 @@ void AddViewingCommands(CLI::App& app, CliRunner& runner) {
     runner.Run([&](Reporter&) {
       const std::string text = viewing::DescribeVideo(*info_video);
       std::cout << (*info_json ? InfoAsJson(text) : text) << std::flush;
+    });
+  });
+
+  auto* repair =
+      app.add_subcommand("repair", "Write a clean copy of the frames a damaged video still holds");
+  auto repair_params = std::make_shared<viewing::RepairParams>();
+  repair->add_option("VIDEO", repair_params->video, "The damaged video")->required();
+  repair->add_option("-o,--output", repair_params->output, "The video to write")
+      ->capture_default_str();
+  repair->callback([&runner, repair_params] {
+    runner.Run([&](Reporter& reporter) {
+      viewing::RepairVideo(viewing::OpenRepairInputs(*repair_params), reporter);
     });
   });
 

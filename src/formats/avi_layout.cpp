@@ -10,6 +10,8 @@
 #include "formats/fourcc.h"
 #include "formats/frame_buffer.h"
 #include "formats/frame_chunks.h"
+#include "formats/frame_placement.h"
+#include "formats/movi_walk.h"
 #include "formats/open_dml_index.h"
 #include "formats/riff_chunks.h"
 
@@ -25,12 +27,10 @@ constexpr std::uint32_t kStrh = FourccValue("strh");
 constexpr std::uint32_t kStrf = FourccValue("strf");
 constexpr std::uint32_t kMovi = FourccValue("movi");
 constexpr std::uint32_t kIdx1 = FourccValue("idx1");
-constexpr std::uint32_t kRec = FourccValue("rec ");
 constexpr std::uint32_t kVids = FourccValue("vids");
 constexpr std::uint32_t kIndx = FourccValue("indx");
 constexpr std::uint32_t kOdml = FourccValue("odml");
 constexpr std::uint32_t kDmlh = FourccValue("dmlh");
-constexpr int kMaxListDepth = 8;
 constexpr std::int64_t kFirstChunk = 12;  // behind "RIFF", its size and "AVI "
 
 // Gives the title the file's first code, checks that the file is a RIFF AVI form and
@@ -46,6 +46,84 @@ std::int64_t AviFormEnd(BinaryFile& file, const TitleSink& title) {
   const RiffForm form = ReadRiffForm(file, 0, file_size);
   if (form.code != kRiff || form.form_type != kAvi) throw Error("Nem Avi file!");
   return form.end;
+}
+
+// The code of the chunk at `position`, or nothing when no chunk header fits there.
+std::optional<std::uint32_t> CodeAt(BinaryFile& file, std::int64_t position,
+                                    std::int64_t file_size) {
+  if (position < 0 || position + 8 > file_size) return std::nullopt;
+  file.Seek(position);
+  return FourccValue(Fourccolvas(file));
+}
+
+// The chunks of the first RIFF form that the reader uses, found by one walk that trusts the
+// chunks really there: a movi list that runs past the end of the file (a cut or unclosed
+// capture) ends with the file, stream chunks that stand right behind the movi list belong to
+// it (its size was too small), and a RIFF size too small for the form's chunks is passed over
+// unless an OpenDML extension form follows it. Other damage is refused as before.
+struct FormMap {
+  std::optional<Chunk> hdrl;
+  std::optional<Chunk> movi;
+  std::optional<Chunk> idx1;
+  std::int64_t declared_end = 0;
+  std::vector<std::string> repairs;
+};
+
+FormMap MapForm(BinaryFile& file, const TitleSink& title) {
+  FormMap map;
+  map.declared_end = AviFormEnd(file, title);
+  const std::int64_t file_size = file.Size();
+  const std::int64_t behind = map.declared_end + (map.declared_end & 1);
+  const bool extension_follows =
+      behind + 12 <= file_size && CodeAt(file, behind, file_size) == kRiff;
+  const std::int64_t limit = extension_follows ? map.declared_end : file_size;
+  constexpr std::int64_t kNoLimit = std::numeric_limits<std::int64_t>::max();
+  for (std::int64_t position = kFirstChunk; position + 8 <= limit;) {
+    std::array<std::uint8_t, 12> head{};
+    const std::size_t fits = position + 12 <= limit ? 12 : 8;
+    file.ReadAt(position, std::span(head).first(fits));
+    if (LoadU32(head, 0) == kList && fits < 12) break;  // cut inside a list header
+    Chunk c = DecodeChunk(file, std::span(head).first(fits), position, kNoLimit);
+    if (c.end == kNoLimit) c.end = c.next = limit;  // a list left open by a streaming writer
+    const bool is_movi = c.IsList(kMovi);
+    if (c.end > limit) {
+      if (is_movi && !map.movi) {
+        map.repairs.push_back("movi list cut short by the end of the file");
+        c.end = c.next = limit;
+      } else if (c.code == kIdx1) {
+        map.repairs.push_back("index cut short by the end of the file: ignored");
+        break;
+      } else if (position >= map.declared_end || map.movi) {
+        break;  // a cut index or what stands behind the frames: the frames are walked
+      } else {
+        Damaged(file, "chunk '" + PrintableFourcc(FourccText(c.code)) + "' at byte " +
+                          std::to_string(position) + " runs past the end of its list");
+      }
+    }
+    const auto digit = [&](int i) {
+      const auto ch = static_cast<char>((c.code >> (8 * i)) & 0xFF);
+      return ch >= '0' && ch <= '9';
+    };
+    if (map.movi && position == map.movi->next && digit(0) && digit(1) && !map.idx1) {
+      // A stream chunk behind the movi list: the list's size said too little.
+      if (map.repairs.empty() || map.repairs.back().rfind("movi list size", 0) != 0) {
+        map.repairs.push_back("movi list size too small: the chunks behind it taken in");
+      }
+      map.movi->end = c.end;
+      map.movi->next = c.next;
+    } else if (c.IsList(kHdrl) && !map.hdrl) {
+      map.hdrl = c;
+    } else if (is_movi && !map.movi) {
+      map.movi = c;
+    } else if (c.code == kIdx1 && !map.idx1) {
+      map.idx1 = c;
+    }
+    position = c.next;
+  }
+  if (map.movi && map.movi->end > map.declared_end && !extension_follows && map.repairs.empty()) {
+    map.repairs.push_back("RIFF size too small for its frames: passed over");
+  }
+  return map;
 }
 
 // ---- The header list ----
@@ -129,17 +207,6 @@ void ReadHeaderList(BinaryFile& file, const Chunk& hdrl, AviLayout& layout) {
 
 // ---- The frames ----
 
-void WalkMovi(BinaryFile& file, std::int64_t start, std::int64_t limit, const FrameCodes& codes,
-              std::vector<FrameChunk>& frames, int depth) {
-  WalkChunks(file, start, limit, [&](const Chunk& c) {
-    if (IsFrameCode(c.code, codes)) {
-      frames.push_back({c.data, c.size});
-    } else if (c.IsList(kRec) && depth < kMaxListDepth) {
-      WalkMovi(file, c.data + 4, c.end, codes, frames, depth + 1);
-    }
-  });
-}
-
 // The movi lists of the "RIFF AVIX" forms that OpenDML files go on in behind the first
 // form; idx1 does not list their frames.
 std::vector<MoviRange> ExtensionMovies(BinaryFile& file, std::int64_t riff_end) {
@@ -156,14 +223,6 @@ std::vector<MoviRange> ExtensionMovies(BinaryFile& file, std::int64_t riff_end) 
   return extensions;
 }
 
-// The code of the chunk at `position`, or nothing when no chunk header fits there.
-std::optional<std::uint32_t> CodeAt(BinaryFile& file, std::int64_t position,
-                                    std::int64_t file_size) {
-  if (position < 0 || position + 8 > file_size) return std::nullopt;
-  file.Seek(position);
-  return FourccValue(Fourccolvas(file));
-}
-
 // Offsets in idx1 count from the movi code in most files and from the file start in some;
 // the first frame entry tells which by where its code is found.
 std::int64_t IndexBase(BinaryFile& file, const MoviRange& movi, std::uint32_t code,
@@ -172,31 +231,72 @@ std::int64_t IndexBase(BinaryFile& file, const MoviRange& movi, std::uint32_t co
   for (const std::int64_t candidate : {movi.MoviStart - 4, std::int64_t{0}}) {
     if (CodeAt(file, candidate + offset, file_size) == code) return candidate;
   }
-  Damaged(file, "the index does not point at the frames");
+  throw DamagedIndex(file, "the index does not point at the frames");
 }
 
-// The frames that idx1 lists, or nothing when it lists none.
-std::vector<FrameChunk> FramesFromIndex(BinaryFile& file, const Chunk& idx1, const MoviRange& movi,
+// The frames that idx1 lists, or nothing when it lists none. The index is read in pieces, so
+// that what it claims to hold costs nothing until it is there; an entry that is no chunk
+// code, or a frame that lies where no frame can, makes it a damaged index.
+std::vector<FrameChunk> FramesFromIndex(BinaryFile& file, const Chunk& idx1,
+                                        const std::vector<MoviRange>& movies,
                                         const FrameCodes& codes) {
-  std::vector<std::uint8_t> entries(idx1.size / 16 * 16);
-  file.ReadAt(idx1.data, entries);
+  constexpr std::size_t kPieceEntries = 4096;
   const std::int64_t file_size = file.Size();
+  FramePlacement placement(movies, {{idx1.data - 8, idx1.end}});
   std::vector<FrameChunk> frames;
   std::optional<std::int64_t> base;
-  for (std::size_t at = 0; at + 16 <= entries.size(); at += 16) {
-    const std::uint32_t code = LoadU32(entries, at);
-    if (!IsFrameCode(code, codes)) continue;
-    const std::int64_t offset = LoadU32(entries, at + 8);
-    if (!base) base = IndexBase(file, movi, code, offset);
-    frames.push_back(IndexedFrame(file, file_size, *base + offset, codes, at / 16, frames.size()));
+  std::vector<std::uint8_t> piece;
+  const std::size_t count = idx1.size / 16;
+  for (std::size_t first = 0; first < count; first += kPieceEntries) {
+    piece.resize(std::min(kPieceEntries, count - first) * 16);
+    file.ReadAt(idx1.data + static_cast<std::int64_t>(first * 16), piece);
+    for (std::size_t at = 0; at < piece.size(); at += 16) {
+      const std::size_t entry = first + at / 16;
+      const std::uint32_t code = LoadU32(piece, at);
+      if (!IsMoviChunkCode(code)) {
+        throw DamagedIndex(file, "index entry " + std::to_string(entry) + " is not a chunk");
+      }
+      if (!IsFrameCode(code, codes)) continue;
+      const std::int64_t offset = LoadU32(piece, at + 8);
+      if (!base) base = IndexBase(file, movies.front(), code, offset);
+      const FrameChunk frame =
+          IndexedFrame(file, file_size, *base + offset, codes, entry, frames.size());
+      if (const std::optional<std::string> problem =
+              placement.Take(frame.data_position - 8, frame.data_position + frame.size)) {
+        throw DamagedIndex(file, *problem);
+      }
+      frames.push_back(frame);
+    }
   }
   return frames;
 }
 
+// Walks the movi lists for the frames, from `start` in the first one, noting the repairs.
+void WalkFrames(BinaryFile& file, AviLayout& layout, const std::vector<MoviRange>& extensions,
+                std::int64_t start, std::vector<FrameChunk>& frames) {
+  const FrameCodes codes = FrameCodesOf(layout.stream_number);
+  MoviWalkNotes notes;
+  WalkMoviList(file, layout.movi, start, codes, frames, notes);
+  for (const MoviRange& extension : extensions) {
+    if (notes.cut_frame) break;
+    WalkMoviList(file, extension, extension.MoviStart, codes, frames, notes);
+  }
+  layout.repairs.insert(layout.repairs.end(), notes.repairs.begin(), notes.repairs.end());
+  if (notes.cut_frame) {
+    const std::size_t whole = frames.size();
+    const std::size_t listed = std::max<std::size_t>(whole + 1, layout.main.dwTotalFrames);
+    layout.repairs.push_back("last frame cut short: " + std::to_string(whole) + " of " +
+                             std::to_string(listed) + " frames read");
+  }
+}
+
 // The video stream's frame chunks: from the super index when the stream has one that lists
 // them; else from idx1 when the file has one and no extension forms (idx1 does not list
-// their frames); otherwise (or when an index lists none) by walking every movi list.
-std::vector<FrameChunk> ListFrames(BinaryFile& file, AviLayout& layout) {
+// their frames); otherwise (or when an index lists none) by walking every movi list. A
+// damaged index, or an idx1 behind whose last frame the movi list holds more, is ignored
+// (a repair) and the movi lists are walked.
+std::vector<FrameChunk> ListFrames(BinaryFile& file, AviLayout& layout,
+                                   const std::optional<Chunk>& idx1) {
   const std::int64_t riff_end = AviFormEnd(file, {});
   const std::vector<MoviRange> extensions = ExtensionMovies(file, riff_end);
   layout.riff_forms = 1 + static_cast<int>(extensions.size());
@@ -205,23 +305,52 @@ std::vector<FrameChunk> ListFrames(BinaryFile& file, AviLayout& layout) {
   if (layout.super_index_data >= 0) {
     std::vector<MoviRange> movies{layout.movi};
     movies.insert(movies.end(), extensions.begin(), extensions.end());
-    frames = FramesFromSuperIndex(file, {layout.super_index_data, layout.super_index_size}, movies,
-                                  layout.stream_number);
+    try {
+      frames = FramesFromSuperIndex(file, {layout.super_index_data, layout.super_index_size},
+                                    movies, layout.stream_number);
+    } catch (const DamagedIndex& e) {
+      layout.repairs.push_back("super index ignored: " + e.problem());
+      frames.clear();
+    }
     layout.frames_from_super_index = !frames.empty();
     if (!frames.empty()) return frames;
   }
-  if (extensions.empty()) {
-    if (const std::optional<Chunk> idx1 = FindChunk(file, kFirstChunk, riff_end, kIdx1)) {
-      frames = FramesFromIndex(file, *idx1, layout.movi, codes);
+  if (extensions.empty() && idx1) {
+    try {
+      frames = FramesFromIndex(file, *idx1, {layout.movi}, codes);
+    } catch (const DamagedIndex& e) {
+      layout.repairs.push_back("index ignored: " + e.problem());
+      frames.clear();
+    }
+    if (!frames.empty()) {
+      // Frames behind the last one that the index lists: it lists fewer than the list holds.
+      const FrameChunk& last = frames.back();
+      std::vector<FrameChunk> more;
+      MoviWalkNotes notes;
+      WalkMoviList(file, layout.movi, last.data_position + last.size + (last.size & 1), codes, more,
+                   notes);
+      if (more.empty() && !notes.cut_frame) return frames;
+      layout.repairs.push_back("index ignored: it lists fewer frames than the movi list holds");
+      frames.clear();
     }
   }
-  if (frames.empty()) {
-    WalkMovi(file, layout.movi.MoviStart, layout.movi.MoviEnd, codes, frames, 0);
-    for (const MoviRange& extension : extensions) {
-      WalkMovi(file, extension.MoviStart, extension.MoviEnd, codes, frames, 0);
-    }
-  }
+  WalkFrames(file, layout, extensions, layout.movi.MoviStart, frames);
   return frames;
+}
+
+// A frame chunk of no bytes is a frame that the capture tool dropped: players show the frame
+// before it again, and so does the reader. Dropped frames before the first real one are left
+// out, as there is nothing to repeat.
+void RepeatDroppedFrames(AviLayout& layout) {
+  std::vector<FrameChunk>& frames = layout.frames;
+  const auto empty = [](const FrameChunk& f) { return f.size == 0; };
+  layout.dropped_frames =
+      static_cast<std::size_t>(std::count_if(frames.begin(), frames.end(), empty));
+  if (layout.dropped_frames == 0) return;
+  frames.erase(frames.begin(), std::find_if_not(frames.begin(), frames.end(), empty));
+  for (std::size_t k = 1; k < frames.size(); ++k) {
+    if (empty(frames[k])) frames[k] = frames[k - 1];
+  }
 }
 
 // Checks the picture size and makes the height positive, noting a top-down file; refuses a
@@ -252,31 +381,29 @@ void SettlePicture(const BinaryFile& file, AviLayout& layout) {
 }  // namespace
 
 void ReadAviHeaders(BinaryFile& file, AviLayout& layout, const TitleSink& title) {
-  const std::int64_t riff_end = AviFormEnd(file, title);
-  bool found = false;
-  WalkChunks(file, kFirstChunk, riff_end, [&](const Chunk& c) {
-    if (!found && c.IsList(kHdrl)) {
-      ReadHeaderList(file, c, layout);
-      found = true;
-    }
-  });
-  if (!found) Damaged(file, "no header list");
+  const FormMap map = MapForm(file, title);
+  if (!map.hdrl) Damaged(file, "no header list");
+  ReadHeaderList(file, *map.hdrl, layout);
 }
 
 MoviRange FindMoviList(BinaryFile& file) {
-  const std::int64_t riff_end = AviFormEnd(file, {});
-  const std::optional<Chunk> movi = FindChunk(file, kFirstChunk, riff_end, kList, kMovi);
-  if (!movi) Damaged(file, "no movi list");
-  const MoviRange range{movi->end, movi->data + 4};
+  const FormMap map = MapForm(file, {});
+  if (!map.movi) Damaged(file, "no movi list");
+  const MoviRange range{map.movi->end, map.movi->data + 4};
   file.Seek(range.MoviStart);
   return range;
 }
 
 AviLayout ParseAviLayout(BinaryFile& file, const TitleSink& title) {
   AviLayout layout;
-  ReadAviHeaders(file, layout, title);
-  layout.movi = FindMoviList(file);
-  layout.frames = ListFrames(file, layout);
+  const FormMap map = MapForm(file, title);
+  if (!map.hdrl) Damaged(file, "no header list");
+  ReadHeaderList(file, *map.hdrl, layout);
+  if (!map.movi) Damaged(file, "no movi list");
+  layout.movi = {map.movi->end, map.movi->data + 4};
+  layout.repairs = map.repairs;
+  layout.frames = ListFrames(file, layout, map.idx1);
+  RepeatDroppedFrames(layout);
   SettlePicture(file, layout);
   return layout;
 }

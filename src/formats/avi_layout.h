@@ -39,6 +39,13 @@ struct AviLayout {
   std::int64_t super_index_data = -1;  // -1: the stream has none
   std::uint32_t super_index_size = 0;
   bool frames_from_super_index = false;  // the frames came from indx and its ix00 chunks
+
+  // What the reader repaired to read a damaged file, one line each ("index ignored: ...");
+  // empty for an undamaged file. In-place changes refuse a file that needed repair.
+  std::vector<std::string> repairs;
+  // Frame chunks of no bytes (frames a capture tool dropped): each repeats the frame before it,
+  // so that two frame numbers share one chunk.
+  std::size_t dropped_frames = 0;
 };
 
 // Reads a RIFF AVI file's structure: the header lists (ReadAviHeaders), the movi list

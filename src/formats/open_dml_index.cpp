@@ -7,6 +7,7 @@
 #include "formats/bytes.h"
 #include "formats/fourcc.h"
 #include "formats/frame_chunks.h"
+#include "formats/frame_placement.h"
 #include "formats/riff_chunks.h"
 
 namespace aviedit {
@@ -47,44 +48,70 @@ std::uint32_t StandardIndexCode(int stream_number) {
                                  static_cast<char>('0' + stream_number % 10)});
 }
 
-bool InsideMovies(const std::vector<MoviRange>& movies, std::int64_t begin, std::int64_t end) {
-  return std::any_of(movies.begin(), movies.end(),
-                     [&](const MoviRange& m) { return begin >= m.MoviStart && end <= m.MoviEnd; });
-}
+// A standard index as its header gives it: where its entries begin and how many it holds.
+struct StandardIndex {
+  IndexHeader header;
+  std::int64_t entries_at = 0;
+  ByteRange chunk;
+};
 
-// The header and entries of the standard index at `position`, which super index entry `entry`
-// points at; nothing when it is not a plain index of the stream's chunks.
-std::optional<std::vector<std::uint8_t>> ReadStandardIndex(const BinaryFile& file,
-                                                           std::int64_t file_size,
-                                                           std::uint64_t position,
-                                                           int stream_number, std::size_t entry,
-                                                           IndexHeader& header) {
+// The standard index at `position`, which super index entry `entry` points at; nothing when
+// it is not a plain index of the stream's chunks.
+std::optional<StandardIndex> ReadStandardIndex(const BinaryFile& file, std::int64_t file_size,
+                                               std::uint64_t position, int stream_number,
+                                               std::size_t entry) {
   const std::string which = "super index entry " + std::to_string(entry);
   if (position > static_cast<std::uint64_t>(file_size) ||
       static_cast<std::int64_t>(position) + 8 + std::int64_t{kIndexHeaderBytes} > file_size) {
-    Damaged(file, which + " points past the end of the file");
+    throw DamagedIndex(file, which + " points past the end of the file");
   }
   const auto at = static_cast<std::int64_t>(position);
   std::vector<std::uint8_t> head(8 + kIndexHeaderBytes);
   file.ReadAt(at, head);
   const std::uint32_t size = LoadU32(head, 4);
   if (LoadU32(head, 0) != StandardIndexCode(stream_number)) {
-    Damaged(file, which + " does not point at a standard index");
+    throw DamagedIndex(file, which + " does not point at a standard index");
   }
   if (size < kIndexHeaderBytes || at + 8 + std::int64_t{size} > file_size) {
-    Damaged(file, "the standard index of " + which + " runs past the end of the file");
+    throw DamagedIndex(file, "the standard index of " + which + " runs past the end of the file");
   }
-  header = DecodeIndexHeader(std::span(head).subspan(8));
-  if (header.longs_per_entry != 2 || header.sub_type != 0 || header.type != kIndexOfChunks ||
-      !IsFrameCode(header.chunk_id, FrameCodesOf(stream_number))) {
+  StandardIndex index;
+  index.header = DecodeIndexHeader(std::span(head).subspan(8));
+  const IndexHeader& h = index.header;
+  if (h.longs_per_entry != 2 || h.sub_type != 0 || h.type != kIndexOfChunks ||
+      !IsFrameCode(h.chunk_id, FrameCodesOf(stream_number))) {
     return std::nullopt;
   }
-  if (std::uint64_t{header.entries} * 8 > size - kIndexHeaderBytes) {
-    Damaged(file, "the standard index of " + which + " lists more entries than it holds");
+  if (std::uint64_t{h.entries} * 8 > size - kIndexHeaderBytes) {
+    throw DamagedIndex(file,
+                       "the standard index of " + which + " lists more entries than it holds");
   }
-  std::vector<std::uint8_t> entries(std::size_t{header.entries} * 8);
-  file.ReadAt(at + 8 + std::int64_t{kIndexHeaderBytes}, entries);
-  return entries;
+  if (h.base > static_cast<std::uint64_t>(file_size)) {
+    throw DamagedIndex(file,
+                       "the standard index of " + which + " counts from past the end of the file");
+  }
+  index.entries_at = at + 8 + std::int64_t{kIndexHeaderBytes};
+  index.chunk = {at, at + 8 + std::int64_t{size}};
+  return index;
+}
+
+// Index entries are read this many bytes at a time, never all at once: what an index claims
+// to hold costs nothing until it is really there.
+constexpr std::size_t kPieceBytes = 64 * 1024;
+
+// Calls `visit` with every `entry_bytes`-byte entry of the `count` entries at `at`, in order.
+template <typename Visit>
+void ReadEntries(const BinaryFile& file, std::int64_t at, std::size_t count,
+                 std::size_t entry_bytes, Visit visit) {
+  const std::size_t per_piece = kPieceBytes / entry_bytes;
+  std::vector<std::uint8_t> piece;
+  for (std::size_t first = 0; first < count; first += per_piece) {
+    piece.resize(std::min(per_piece, count - first) * entry_bytes);
+    file.ReadAt(at + static_cast<std::int64_t>(first * entry_bytes), piece);
+    for (std::size_t e = 0; e * entry_bytes < piece.size(); ++e) {
+      visit(first + e, std::span<const std::uint8_t>(piece).subspan(e * entry_bytes, entry_bytes));
+    }
+  }
 }
 
 }  // namespace
@@ -102,33 +129,43 @@ std::vector<FrameChunk> FramesFromSuperIndex(BinaryFile& file, const SuperIndexC
     return {};
   }
   if (std::uint64_t{super.entries} * 16 > indx.size - kIndexHeaderBytes) {
-    Damaged(file, "the super index lists more entries than it holds");
+    throw DamagedIndex(file, "the super index lists more entries than it holds");
   }
-  std::vector<std::uint8_t> entries(std::size_t{super.entries} * 16);
-  file.ReadAt(indx.data + std::int64_t{kIndexHeaderBytes}, entries);
 
   const std::int64_t file_size = file.Size();
+  std::vector<StandardIndex> standard;
+  bool usable = true;
+  ReadEntries(file, indx.data + std::int64_t{kIndexHeaderBytes}, super.entries, 16,
+              [&](std::size_t e, std::span<const std::uint8_t> entry) {
+                if (!usable) return;
+                const std::optional<StandardIndex> index =
+                    ReadStandardIndex(file, file_size, LoadU64(entry, 0), stream_number, e);
+                if (index) {
+                  standard.push_back(*index);
+                } else {
+                  usable = false;
+                }
+              });
+  if (!usable) return {};
+
+  std::vector<ByteRange> chunks;
+  for (const StandardIndex& index : standard) chunks.push_back(index.chunk);
+  FramePlacement placement(movies, chunks);
   std::vector<FrameChunk> frames;
-  for (std::size_t e = 0; e < super.entries; ++e) {
-    IndexHeader header;
-    const std::optional<std::vector<std::uint8_t>> chunk_entries =
-        ReadStandardIndex(file, file_size, LoadU64(entries, 16 * e), stream_number, e, header);
-    if (!chunk_entries) return {};
-    if (header.base > static_cast<std::uint64_t>(file_size)) {
-      Damaged(file, "the standard index of super index entry " + std::to_string(e) +
-                        " counts from past the end of the file");
-    }
-    const auto base = static_cast<std::int64_t>(header.base);
-    for (std::size_t at = 0; at < chunk_entries->size(); at += 8) {
-      // The offset points at the frame's data, behind its chunk header.
-      const std::int64_t data = base + LoadU32(*chunk_entries, at);
-      const FrameChunk frame =
-          IndexedFrame(file, file_size, data - 8, codes, frames.size(), frames.size());
-      if (!InsideMovies(movies, data - 8, frame.data_position + frame.size)) {
-        Damaged(file, "frame " + std::to_string(frames.size()) + " lies outside the movi lists");
-      }
-      frames.push_back(frame);
-    }
+  for (const StandardIndex& index : standard) {
+    const auto base = static_cast<std::int64_t>(index.header.base);
+    ReadEntries(file, index.entries_at, index.header.entries, 8,
+                [&](std::size_t, std::span<const std::uint8_t> entry) {
+                  // The offset points at the frame's data, behind its chunk header.
+                  const std::int64_t data = base + LoadU32(entry, 0);
+                  const FrameChunk frame =
+                      IndexedFrame(file, file_size, data - 8, codes, frames.size(), frames.size());
+                  if (const std::optional<std::string> problem =
+                          placement.Take(data - 8, frame.data_position + frame.size)) {
+                    throw DamagedIndex(file, *problem);
+                  }
+                  frames.push_back(frame);
+                });
   }
   return frames;
 }

@@ -1,7 +1,9 @@
 #include "formats/riff_chunks.h"
 
 #include <algorithm>
+#include <array>
 
+#include "formats/bytes.h"
 #include "formats/errors.h"
 
 namespace aviedit {
@@ -16,15 +18,17 @@ std::string AtByte(std::int64_t position) { return "at byte " + std::to_string(p
 
 }  // namespace
 
-Chunk ReadChunk(BinaryFile& file, std::int64_t position, std::int64_t limit) {
-  file.Seek(position);
+Chunk DecodeChunk(const BinaryFile& file, std::span<const std::uint8_t> header,
+                  std::int64_t position, std::int64_t limit) {
   Chunk c;
-  c.code = FourccValue(Fourccolvas(file));
-  c.size = file.ReadU32();
+  c.code = LoadU32(header, 0);
+  c.size = LoadU32(header, 4);
   c.data = position + 8;
   if (c.code == kList) {
-    if (position + 12 > limit) Damaged(file, "a list too short for its type " + AtByte(position));
-    c.list_type = FourccValue(Fourccolvas(file));
+    if (position + 12 > limit || header.size() < 12) {
+      Damaged(file, "a list too short for its type " + AtByte(position));
+    }
+    c.list_type = LoadU32(header, 8);
     if (c.size == 0 || c.size == 0xFFFFFFFF) {
       c.end = limit;
       c.next = limit;
@@ -39,6 +43,15 @@ Chunk ReadChunk(BinaryFile& file, std::int64_t position, std::int64_t limit) {
   }
   c.next = c.end + (c.size & 1);
   return c;
+}
+
+Chunk ReadChunk(BinaryFile& file, std::int64_t position, std::int64_t limit) {
+  std::array<std::uint8_t, 12> header{};
+  file.ReadAt(position, std::span(header).first(8));
+  // A list's type is read only where the list has room for it; DecodeChunk refuses it else.
+  const bool typed = LoadU32(header, 0) == kList && position + 12 <= limit;
+  if (typed) file.ReadAt(position + 8, std::span(header).subspan(8));
+  return DecodeChunk(file, std::span(header).first(typed ? 12 : 8), position, limit);
 }
 
 std::optional<Chunk> FindChunk(BinaryFile& file, std::int64_t start, std::int64_t limit,

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,11 @@ struct Chunk {
 
 // Refuses a file whose structure is damaged, saying what is wrong with it.
 [[noreturn]] void Damaged(const BinaryFile& file, const std::string& what);
+
+// The chunk whose header bytes (8, or 12 for a list's type) stand at `position`; its data must
+// end within `limit`, as ReadChunk checks.
+[[nodiscard]] Chunk DecodeChunk(const BinaryFile& file, std::span<const std::uint8_t> header,
+                                std::int64_t position, std::int64_t limit);
 
 // Reads the chunk header at `position`; its data must end within `limit`. A list whose
 // size is 0 or 0xFFFFFFFF was left so by a streaming writer and runs to `limit`.

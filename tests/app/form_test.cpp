@@ -590,7 +590,7 @@ TEST_F(Form, AFailedOpenLeavesTheOpenedVideo) {
   const AppState good = state();
   testing::WriteAll(Path("text.avi"), {'n', 'o', 't', ' ', 'a', 'n', ' ', 'a', 'v', 'i', '!', '!'});
   std::vector<std::uint8_t> cut = testing::ReadAll(Path("good.avi"));
-  cut.erase(cut.end() - 1000, cut.end());
+  cut.resize(200);  // inside the header list: nothing to salvage
   testing::WriteAll(Path("cut.avi"), cut);
 
   for (const char* bad : {"text.avi", "cut.avi", "missing.avi"}) {

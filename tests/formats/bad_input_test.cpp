@@ -91,13 +91,6 @@ TEST(BadInput, DamagedVideosGiveTheirMessage) {
          return b;
        },
        "Damaged AVI file"},
-      {"index entry pointing elsewhere",
-       [] {
-         Bytes b = GoodVideo();
-         SetU32At(b, Find(b, "idx1") + 8 + 16 + 8, 3);
-         return b;
-       },
-       "Damaged AVI file"},
       {"frame chunk shorter than its rows",
        [] {
          AviRecipe r;
@@ -154,16 +147,22 @@ TEST(BadInput, DamagedVideosGiveTheirMessage) {
   }
 }
 
-TEST(BadInput, AFileCutAnywhereIsRefusedOrReadWhole) {
+TEST(BadInput, AFileCutAnywhereIsRefusedOrReadToItsLastWholeFrame) {
   const Bytes good = GoodVideo();
   TempDir dir;
   for (std::size_t cut = 0; cut < good.size(); ++cut) {
     testing::WriteAll(dir / "cut.avi", Bytes(good.begin(), good.begin() + static_cast<long>(cut)));
     try {
       AviReader reader(dir / "cut.avi");
-      // A file cut behind its movi list still holds every frame.
-      EXPECT_EQ(reader.frame_count(), 3) << "cut at " << cut;
-      for (int k = 0; k < 3; ++k) EXPECT_EQ(reader.ReadFrame(k), PatternFrame(8, 4, k));
+      // A file cut behind its movi list still holds every frame; one cut inside it holds
+      // those before the cut, and says that it was repaired.
+      ASSERT_LE(reader.frame_count(), 3) << "cut at " << cut;
+      if (reader.frame_count() < 3) {
+        EXPECT_FALSE(reader.layout().repairs.empty()) << cut;
+      }
+      for (int k = 0; k < reader.frame_count(); ++k) {
+        EXPECT_EQ(reader.ReadFrame(k), PatternFrame(8, 4, k)) << "cut at " << cut;
+      }
     } catch (const Error& e) {
       const std::string m = e.what();
       EXPECT_TRUE(m == "Nem Avi file!" || m.rfind("Damaged AVI file", 0) == 0) << cut << ": " << m;

@@ -20,6 +20,8 @@ namespace aviedit {
 namespace {
 
 using testing::Bytes;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 using testing::PatternFrame;
 using testing::SetU32At;
 using ::testing::StartsWith;
@@ -70,41 +72,42 @@ TEST(OpenDmlReader, TakesTheFramesFromTheIndexesAtBothEndsOfEveryForm) {
 struct Lie {
   const char* name;
   std::function<void(Bytes&, const AviPlan&)> spoil;
-  const char* message;  // empty: the index is passed over and the walk finds every frame
+  const char* repair;  // empty: the index is passed over without a word
 };
 
-TEST(OpenDmlReader, AnIndexThatLiesIsRefusedOrPassedOver) {
+// Every lie leaves the index unused: the walk finds every frame, and a damaged index is named.
+TEST(OpenDmlReader, AnIndexThatLiesIsPassedOverAndNamed) {
   const Lie lies[] = {
       {"super index entry past the end",
        [](Bytes& b, const AviPlan&) { SetU32At(b, SuperEntry(b, 1) + 4, 1); },
-       "Damaged AVI file (super index entry 1 points past the end"},
+       "super index ignored: super index entry 1 points past the end"},
       {"super index entry at a frame",
        [](Bytes& b, const AviPlan& p) {
          SetU32At(b, SuperEntry(b, 2), static_cast<std::uint32_t>(p.ChunkPosition(3)));
        },
-       "Damaged AVI file (super index entry 2 does not point at a standard index"},
+       "super index ignored: super index entry 2 does not point at a standard index"},
       {"super index with more entries than room",
        [](Bytes& b, const AviPlan&) { SetU32At(b, Find(b, "indx") + 12, 1000); },
-       "Damaged AVI file (the super index lists more entries"},
+       "super index ignored: the super index lists more entries"},
       {"standard index with more entries than room",
        [](Bytes& b, const AviPlan& p) {
          SetU32At(b, static_cast<std::size_t>(p.parts[1].index_start) + 12, 1000);
        },
-       "Damaged AVI file (the standard index of super index entry 1 lists more entries"},
+       "super index ignored: the standard index of super index entry 1 lists more entries"},
       {"standard index entry one byte off",
        [](Bytes& b, const AviPlan& p) {
          const std::size_t e = StandardEntry(p, 2, 0);
          SetU32At(b, e, LoadU32(b, e) + 1);
        },
-       "Damaged AVI file (index entry"},
+       "super index ignored: index entry"},
       {"standard index entry past the end",
        [](Bytes& b, const AviPlan& p) { SetU32At(b, StandardEntry(p, 3, 1), 0xFFFFFFF0); },
-       "Damaged AVI file (an index entry points past the end"},
+       "super index ignored: an index entry points past the end"},
       {"standard index base past the end",
        [](Bytes& b, const AviPlan& p) {
          SetU32At(b, static_cast<std::size_t>(p.parts[1].index_start) + 24, 1);
        },
-       "Damaged AVI file (the standard index of super index entry 1 counts from past"},
+       "super index ignored: the standard index of super index entry 1 counts from past"},
       {"standard index entry at an idx1 entry",
        [](Bytes& b, const AviPlan& p) {
          // idx1 entries begin with "00dc" as a frame chunk does, but lie outside movi.
@@ -112,7 +115,7 @@ TEST(OpenDmlReader, AnIndexThatLiesIsRefusedOrPassedOver) {
          const auto base = static_cast<std::size_t>(p.parts[0].movi_start - 4);
          SetU32At(b, StandardEntry(p, 0, 0), static_cast<std::uint32_t>(idx1 + 8 + 8 - base));
        },
-       "Damaged AVI file (frame 0 lies outside the movi lists"},
+       "super index ignored: frame 0 lies outside the movi lists"},
       {"a field index, which is passed over",
        [](Bytes& b, const AviPlan&) { b[Find(b, "indx") + 10] = 1; }, ""},
       {"no entries in use, passed over",
@@ -131,12 +134,12 @@ TEST(OpenDmlReader, AnIndexThatLiesIsRefusedOrPassedOver) {
     Bytes b = good;
     lie.spoil(b, plan);
     testing::WriteAll(dir / "v.avi", b);
-    if (*lie.message != '\0') {
-      EXPECT_THAT([&] { AviReader reader(dir / "v.avi"); },
-                  ThrowsMessage<Error>(StartsWith(lie.message)));
-      continue;
-    }
     AviReader reader(dir / "v.avi");
+    if (*lie.repair == '\0') {
+      EXPECT_THAT(reader.layout().repairs, IsEmpty());
+    } else {
+      EXPECT_THAT(reader.layout().repairs, ElementsAre(StartsWith(lie.repair)));
+    }
     EXPECT_FALSE(reader.layout().frames_from_super_index);
     ASSERT_EQ(reader.frame_count(), kFrames);
     EXPECT_EQ(reader.ReadFrame(kFrames - 1), PatternFrame(kW, kH, kFrames - 1));

@@ -60,6 +60,18 @@ FrameEffectInputs OpenFrameEffectInputs(FrameEffectParams params) {
   const BinaryFile::Mode mode =
       params.end < params.start ? BinaryFile::Mode::kRead : BinaryFile::Mode::kReadWrite;
   AviReader video(params.video, mode);
+  // Writing into a damaged file could destroy more of it: a repaired copy can be changed.
+  if (mode == BinaryFile::Mode::kReadWrite && !video.layout().repairs.empty()) {
+    throw Error("The video is damaged (" + video.layout().repairs.front() +
+                "); an in-place effect changes only an undamaged video: " + video.path());
+  }
+  // A dropped frame shares its chunk with the frame before it: the effect would reach it twice.
+  if (mode == BinaryFile::Mode::kReadWrite && video.layout().dropped_frames > 0) {
+    throw Error(
+        "The video has dropped frames, which share a chunk with the frame before them; "
+        "an in-place effect changes only a video without them: " +
+        video.path());
+  }
   CheckVideo(video, params);
   return {std::move(params), std::move(video)};
 }

@@ -24,6 +24,11 @@ std::string DescribeVideo(const std::string& path) {
     text += "riff forms: " + std::to_string(layout.riff_forms) + "\n";
     if (layout.dmlh_frames) text += "dmlh frames: " + std::to_string(*layout.dmlh_frames) + "\n";
   }
+  if (layout.dropped_frames > 0) {
+    text += "dropped frames: " + std::to_string(layout.dropped_frames) +
+            " (each repeats the frame before it)\n";
+  }
+  for (const std::string& repair : layout.repairs) text += "repair: " + repair + "\n";
   return text;
 }
 

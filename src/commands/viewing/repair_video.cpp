@@ -1,0 +1,36 @@
+#include "commands/viewing/repair_video.h"
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "commands/core/frame_writing.h"
+#include "formats/avi_writer.h"
+#include "formats/output_file.h"
+
+namespace aviedit::viewing {
+
+RepairInputs OpenRepairInputs(RepairParams params) {
+  AviReader video(params.video);
+  video.RequireTrueColour();
+  return {std::move(params), std::move(video)};
+}
+
+void RepairVideo(RepairInputs inputs, Reporter& reporter) {
+  const RepairParams& params = inputs.params;
+  RefuseOutputOverInput(params.output, params.video);
+  AviReader& input = inputs.video;
+  for (const std::string& repair : input.layout().repairs) {
+    reporter.Message(input.path() + ": " + repair);
+  }
+  const int count = input.frame_count();
+  CheckVideoFits(count, input.width(), input.height());
+  AviWriter writer(params.output, input.header(), count);
+  reporter.SetProgress(0, count, 0);
+  // A video without frames needs no frame buffer, however large its picture says it is.
+  std::vector<std::uint8_t> buffer(count > 0 ? writer.frame_bytes() : 0);
+  CopyStoredFrames(input, 0, count, writer, buffer, reporter);
+  FinishVideo(writer, reporter, "Kesz");
+}
+
+}  // namespace aviedit::viewing
