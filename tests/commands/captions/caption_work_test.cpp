@@ -20,6 +20,18 @@ namespace {
 
 using namespace aviedit::testing;
 
+// What burns the folder's subtitle file `subtitles` into its in.avi, one second long, as
+// `output`.
+SubtitleParams OneSecondOf(const TempDir& dir, const std::string& subtitles,
+                           const std::string& output) {
+  SubtitleParams params;
+  params.video = dir / "in.avi";
+  params.subtitles = dir / subtitles;
+  params.output = dir / output;
+  params.seconds = 1;
+  return params;
+}
+
 std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
 
 std::set<std::string> FilesIn(const TempDir& dir) {
@@ -136,11 +148,7 @@ TEST(BurnSubtitles, LinesTagsAndTheFrameRateHeader) {
   WriteAll(dir / "film.sub",
            Bytes("{1}{1}25.000\r\n{0}{4}Tuesday|Kedd\r\n{5}{9}{y:i}{c:$0000FF}Red|{y:b}Bold"));
   WriteAll(dir / "ntsc.sub", Bytes("{1}{1}29.970\r\n{20}{59}Late"));
-  SubtitleParams params;
-  params.video = dir / "in.avi";
-  params.subtitles = dir / "film.sub";
-  params.output = dir / "out.avi";
-  params.seconds = 1;
+  SubtitleParams params = OneSecondOf(dir, "film.sub", "out.avi");
   RecordingReporter reporter;
   BurnSubtitles(OpenSubtitleInputs(params), reporter);
   EXPECT_EQ(reporter.messages(), "Kesz!");
@@ -201,11 +209,7 @@ TEST(BurnSubtitles, SrtBurnsLikeMicroDvd) {
   WriteAll(dir / "same.sub", Bytes("{1}{4}{y:i}Tuesday|Kedd\r\n{15}{16}Last"));
   std::vector<std::vector<FrameBuffer>> burnt;
   for (const char* name : {"film.sub", "same.sub"}) {
-    SubtitleParams params;
-    params.video = dir / "in.avi";
-    params.subtitles = dir / name;
-    params.output = dir / (std::string(name) + ".avi");
-    params.seconds = 1;
+    SubtitleParams params = OneSecondOf(dir, name, std::string(name) + ".avi");
     RecordingReporter reporter;
     BurnSubtitles(OpenSubtitleInputs(params), reporter);
     EXPECT_EQ(reporter.messages(), "Kesz!");
@@ -231,11 +235,7 @@ TEST(BurnSubtitles, OnlyWhatCanShowIsLaidOut) {
   WriteAll(dir / "short.sub", Bytes("{0}{9}" + line.substr(0, 321)));
   std::vector<std::vector<FrameBuffer>> burnt;
   for (const char* name : {"long.sub", "middle.sub", "short.sub"}) {
-    SubtitleParams params;
-    params.video = dir / "in.avi";
-    params.subtitles = dir / name;
-    params.output = dir / (std::string(name) + ".avi");
-    params.seconds = 1;
+    SubtitleParams params = OneSecondOf(dir, name, std::string(name) + ".avi");
     RecordingReporter reporter;
     BurnSubtitles(OpenSubtitleInputs(params), reporter);
     burnt.push_back(ReadAllFrames(params.output));
@@ -246,11 +246,7 @@ TEST(BurnSubtitles, OnlyWhatCanShowIsLaidOut) {
 
   WriteAll(dir / "big.sub", Bytes("{0}{9}A"));
   std::filesystem::resize_file(dir / "big.sub", (std::uintmax_t{64} << 20) + 1);
-  SubtitleParams params;
-  params.video = dir / "in.avi";
-  params.subtitles = dir / "big.sub";
-  params.output = dir / "big.avi";
-  params.seconds = 1;
+  SubtitleParams params = OneSecondOf(dir, "big.sub", "big.avi");
   EXPECT_THAT([&] { static_cast<void>(OpenSubtitleInputs(params)); },
               ::testing::ThrowsMessage<Error>(::testing::StrEq(
                   "The subtitle file is larger than 64 MiB: " + params.subtitles)));
@@ -276,11 +272,7 @@ TEST(BurnSubtitles, EveryEncodingBurnsTheSameFrames) {
   std::vector<std::vector<FrameBuffer>> burnt;
   for (const auto& [name, bytes] : files) {
     WriteAll(dir / name, Bytes(bytes));
-    SubtitleParams params;
-    params.video = dir / "in.avi";
-    params.subtitles = dir / name;
-    params.output = dir / ("out-" + name + ".avi");
-    params.seconds = 1;
+    SubtitleParams params = OneSecondOf(dir, name, "out-" + name + ".avi");
     RecordingReporter reporter;
     BurnSubtitles(OpenSubtitleInputs(params), reporter);
     EXPECT_EQ(reporter.messages(), "Kesz!") << name;
@@ -290,11 +282,7 @@ TEST(BurnSubtitles, EveryEncodingBurnsTheSameFrames) {
   for (std::size_t k = 1; k < burnt.size(); ++k) EXPECT_EQ(burnt[k], burnt[0]) << files[k].first;
 
   WriteAll(dir / "bad.sub", Bytes("{0}{9}\x81\r\n\r\n{10}{19}ok\x98"));
-  SubtitleParams params;
-  params.video = dir / "in.avi";
-  params.subtitles = dir / "bad.sub";
-  params.output = dir / "bad.avi";
-  params.seconds = 1;
+  SubtitleParams params = OneSecondOf(dir, "bad.sub", "bad.avi");
   RecordingReporter reporter;
   BurnSubtitles(OpenSubtitleInputs(params), reporter);
   EXPECT_EQ(reporter.messages(),
