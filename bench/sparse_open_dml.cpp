@@ -12,6 +12,7 @@
 #include "formats/binary_file.h"
 #include "formats/fourcc.h"
 #include "formats/open_dml_chunks.h"
+#include "support/fixtures.h"
 
 using namespace aviedit;
 
@@ -23,13 +24,7 @@ int main(int argc, char** argv) {
   const int width = std::atoi(argv[2]);
   const int height = std::atoi(argv[3]);
   const int frames = std::atoi(argv[4]);
-  BitmapHeader header;
-  header.biSize = 40;
-  header.biWidth = width;
-  header.biHeight = height;
-  header.biPlanes = 1;
-  header.biBitCount = 24;
-  header.biSizeImage = StoredFrameBytes(width, height);
+  const BitmapHeader header = testing::VideoHeader(width, height);
   const AviPlan plan = PlanAviFile(header.biSizeImage, frames);
   if (!plan.open_dml) {
     std::cerr << "sparse_open_dml: that video fits the 4620-byte layout\n";
