@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace aviedit {
 
@@ -34,5 +35,13 @@ inline constexpr ThreadPolicy kFrameStreamThreads{std::size_t{1} << 20};
 // The calling thread alone: for a kernel call on one of several frames made side by side,
 // where the frames, not the rows, are what the threads share.
 inline constexpr ThreadPolicy kOneThread{~std::size_t{0}};
+
+// The policy of one frame's kernel when a command makes `frames` frames with `threads`
+// threads: one thread each while frames are made side by side (more than one thread and
+// more than one frame), otherwise `alone`, the kernel's own rows-in-parallel policy.
+[[nodiscard]] constexpr ThreadPolicy FramePolicy(int threads, std::int64_t frames,
+                                                 ThreadPolicy alone) {
+  return threads > 1 && frames > 1 ? kOneThread : alone;
+}
 
 }  // namespace aviedit

@@ -11,6 +11,27 @@
 namespace aviedit {
 namespace {
 
+// Frames made side by side each get one thread; a lone thread or a lone frame keeps the
+// kernel's own policy, so its rows are shared as before.
+TEST(FramePolicy, OneThreadAFrameOnlyWhenFramesRunSideBySide) {
+  const struct {
+    int threads;
+    std::int64_t frames;
+    std::size_t bytes_per_thread;
+  } cases[] = {{1, 100, kPictureThreads.bytes_per_thread},
+               {4, 1, kPictureThreads.bytes_per_thread},
+               {4, 0, kPictureThreads.bytes_per_thread},
+               {2, 2, kOneThread.bytes_per_thread},
+               {7, 250, kOneThread.bytes_per_thread}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(FramePolicy(c.threads, c.frames, kPictureThreads).bytes_per_thread,
+              c.bytes_per_thread)
+        << c.threads << " threads, " << c.frames << " frames";
+  }
+  EXPECT_EQ(FramePolicy(1, 9, kFrameStreamThreads).bytes_per_thread,
+            kFrameStreamThreads.bytes_per_thread);
+}
+
 TEST(ThreadPolicy, GivesAThreadPerShareAtLeastOneAndAtMostOpenMPsLimit) {
   const int limit = omp_get_max_threads();
   struct Case {

@@ -90,7 +90,7 @@ void ApplyFrameEffect(FrameEffectInputs inputs, Reporter& reporter) {
   // written back in order, unless there is only one thread or one frame.
   const int threads = ThreadCount();
   const std::int32_t count = params.end - params.start + 1;
-  const ThreadPolicy per_frame = threads > 1 && count > 1 ? kOneThread : kPictureThreads;
+  const ThreadPolicy per_frame = FramePolicy(threads, count, kPictureThreads);
   std::vector<FrameBuffer> frames(FrameSlots(threads));
   MakeFramesInOrder(
       params.start, count, threads, reporter,

@@ -119,7 +119,7 @@ void MakePictureVideo(PictureVideoInputs inputs, Reporter& reporter) {
   // Whole frames are shared among the threads; each kernel call runs on the thread that
   // makes its frame, unless there is only one thread or one frame to make.
   const int threads = ThreadCount();
-  const ThreadPolicy per_frame = threads > 1 && n > 1 ? kOneThread : kPictureThreads;
+  const ThreadPolicy per_frame = FramePolicy(threads, n, kPictureThreads);
   std::vector<FrameBuffer> made(FrameSlots(threads));
   MakeFramesInOrder(
       0, n, threads, reporter, [](std::size_t, std::int32_t) {},

@@ -37,7 +37,7 @@ void ResizeVideo(ResizeInputs inputs, Reporter& reporter) {
   // Whole frames are shared among the threads, each read in turn and scaled on one thread,
   // unless there is only one thread or one frame.
   const int threads = ThreadCount();
-  const ThreadPolicy per_frame = threads > 1 && count > 1 ? kOneThread : kPictureThreads;
+  const ThreadPolicy per_frame = FramePolicy(threads, count, kPictureThreads);
   const BitmapHeader input_header = input.header();
   const std::size_t slots = FrameSlots(threads);
   std::vector<FrameBuffer> frames(slots);

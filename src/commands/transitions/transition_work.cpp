@@ -89,7 +89,7 @@ void RunTransition(TransitionInputs inputs, Reporter& reporter) {
     // one thread, unless there is only one thread or one frame.
     // The second video's frame has the weight k / T, the first video's (T - k) / T.
     const int threads = ThreadCount();
-    const ThreadPolicy per_frame = threads > 1 && t > 1 ? kOneThread : kFrameStreamThreads;
+    const ThreadPolicy per_frame = FramePolicy(threads, t, kFrameStreamThreads);
     const std::size_t slots = FrameSlots(threads);
     std::vector<FrameBuffer> a(slots);
     std::vector<FrameBuffer> b(slots);
