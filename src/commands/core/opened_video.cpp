@@ -4,6 +4,12 @@
 
 namespace aviedit {
 
+AviReader OpenTrueColourVideo(const std::string& path) {
+  AviReader video(path);
+  video.RequireTrueColour();
+  return video;
+}
+
 void RequireOpenedFormat(const AviReader& video, const BitmapHeader& opened) {
   BitmapHeader upright = opened;
   if (upright.biHeight < 0) upright.biHeight = -upright.biHeight;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "commands/core/frame_writing.h"
+#include "commands/core/opened_video.h"
 #include "formats/avi_writer.h"
 #include "formats/errors.h"
 #include "formats/output_file.h"
@@ -13,8 +14,7 @@
 namespace aviedit::pictures {
 
 ResizeInputs OpenResizeInputs(ResizeParams params) {
-  AviReader video(params.video);
-  video.RequireTrueColour();
+  AviReader video = OpenTrueColourVideo(params.video);
   return {std::move(params), std::move(video)};
 }
 

@@ -1,5 +1,6 @@
 #include "commands/viewing/frame_export.h"
 
+#include "commands/core/opened_video.h"
 #include "formats/avi_reader.h"
 #include "formats/bmp_picture.h"
 #include "formats/output_file.h"
@@ -7,8 +8,7 @@
 namespace aviedit::viewing {
 
 void ExportFrame(const FrameExportParams& params, Reporter& reporter) {
-  AviReader video(params.video);
-  video.RequireTrueColour();
+  AviReader video = OpenTrueColourVideo(params.video);
   video.CheckFrameNumber(params.frame);
   RefuseOutputOverInput(params.output, params.video);
   const FrameBuffer picture = video.ReadFrame(static_cast<int>(params.frame));

@@ -5,14 +5,14 @@
 #include <vector>
 
 #include "commands/core/frame_writing.h"
+#include "commands/core/opened_video.h"
 #include "formats/avi_writer.h"
 #include "formats/output_file.h"
 
 namespace aviedit::viewing {
 
 RepairInputs OpenRepairInputs(RepairParams params) {
-  AviReader video(params.video);
-  video.RequireTrueColour();
+  AviReader video = OpenTrueColourVideo(params.video);
   return {std::move(params), std::move(video)};
 }
 
