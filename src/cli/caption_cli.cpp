@@ -1,3 +1,4 @@
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <algorithm>
 #include <cctype>
@@ -13,6 +14,7 @@
 #include "cli/whole_numbers.h"
 #include "commands/captions/caption_work.h"
 #include "commands/core/dialog_inputs.h"
+#include "drawing/image_surface.h"
 
 namespace aviedit::cli {
 namespace {
@@ -77,6 +79,17 @@ struct FontOptions {
   }
 };
 
+// Warns when the font family asked for with --font is not installed, naming the one drawn
+// instead. The default family falling back to the system's sans font is no surprise and
+// goes unsaid. Needs the QGuiApplication.
+void WarnWhenFontFallsBack(const CLI::App& command, const FontOptions& options, CliRunner& runner) {
+  if (command.count("--font") == 0) return;
+  if (QFontDatabase::hasFamily(QString::fromStdString(options.family))) return;
+  const std::string drawn = ToQFont(options.ToFont()).family().toStdString();
+  runner.Warn("the font '" + options.family + "' is not installed; the text is drawn in '" + drawn +
+              "'");
+}
+
 void AddFontOptions(CLI::App* command, FontOptions& options) {
   command
       ->add_option("--font", options.family,
@@ -130,7 +143,7 @@ void AddCaptionCommands(CLI::App& app, CliRunner& runner) {
   caption->add_option("-o,--output", c->output, "The video to write")
       ->capture_default_str()
       ->transform(OutputName(runner, ".avi"));
-  caption->callback([&runner, c] {
+  caption->callback([&runner, c, caption] {
     captions::CaptionParams params;
     params.video = c->video;
     params.output = c->output;
@@ -141,6 +154,7 @@ void AddCaptionCommands(CLI::App& app, CliRunner& runner) {
     params.font = c->font.ToFont();
     params.edge = c->font.ToEdge();
     TextDrawingApp gui;
+    WarnWhenFontFallsBack(*caption, c->font, runner);
     runner.About({params.video});
     runner.Run([&](Reporter& reporter) {
       captions::BurnCaption(captions::OpenCaptionInputs(params), reporter);
@@ -170,7 +184,7 @@ void AddCaptionCommands(CLI::App& app, CliRunner& runner) {
   subtitles->add_option("-o,--output", s->output, "The video to write")
       ->capture_default_str()
       ->transform(OutputName(runner, ".avi"));
-  subtitles->callback([&runner, s] {
+  subtitles->callback([&runner, s, subtitles] {
     captions::SubtitleParams params;
     params.video = s->video;
     params.subtitles = s->subtitles;
@@ -180,6 +194,7 @@ void AddCaptionCommands(CLI::App& app, CliRunner& runner) {
     params.font = s->font.ToFont();
     params.edge = s->font.ToEdge();
     TextDrawingApp gui;
+    WarnWhenFontFallsBack(*subtitles, s->font, runner);
     runner.About({params.video, params.subtitles});
     runner.Run([&](Reporter& reporter) {
       captions::BurnSubtitles(captions::OpenSubtitleInputs(params), reporter);

@@ -25,10 +25,11 @@ namespace {
 // something else.
 class TerminalReporter : public Reporter {
  public:
-  TerminalReporter(std::stop_token stop, bool draw, bool forced)
+  TerminalReporter(std::stop_token stop, bool quiet, bool forced)
       : Reporter(std::move(stop)),
         terminal_(::isatty(STDERR_FILENO) != 0),
-        draw_(forced || (draw && terminal_)) {}
+        draw_(!quiet && (forced || terminal_)),
+        quiet_(quiet) {}
   ~TerminalReporter() override { EndLine(); }
 
   void SetProgress(int minimum, int maximum, int position) override {
@@ -45,6 +46,11 @@ class TerminalReporter : public Reporter {
   void Message(const std::string& text) override {
     EndLine();
     std::cerr << kMessagePrefix << text << '\n';
+  }
+  void Warning(const std::string& text) override {
+    if (quiet_) return;
+    EndLine();
+    std::cerr << kMessagePrefix << "warning: " << text << '\n';
   }
   // Success is the exit status; the closing message is not printed.
   void Done(const std::string&) override { EndLine(); }
@@ -84,6 +90,7 @@ class TerminalReporter : public Reporter {
 
   bool terminal_;
   bool draw_;
+  bool quiet_;
   bool shown_ = false;
   int minimum_ = 0, maximum_ = 100, position_ = 0;
   long last_done_ = -1;
@@ -132,14 +139,14 @@ struct Outcome {
 };
 
 // Runs the work on a worker thread while this one waits for the signals that stop it.
-Outcome RunOnWorker(const std::function<void(Reporter&)>& work, bool draw_progress, bool forced) {
+Outcome RunOnWorker(const std::function<void(Reporter&)>& work, bool quiet, bool forced) {
   const BlockedSignals signals;
   const pthread_t waiter = pthread_self();
   std::atomic<bool> done = false;
   Outcome outcome;
   std::jthread worker([&](std::stop_token stop) {
     try {
-      TerminalReporter reporter(stop, draw_progress, forced);
+      TerminalReporter reporter(stop, quiet, forced);
       work(reporter);
     } catch (const Cancelled&) {
       outcome.cancelled = true;
@@ -197,7 +204,7 @@ void CliRunner::Run(const std::function<void(Reporter&)>& work) {
       std::cerr << kMessagePrefix << "warning: " << warning << '\n';
     }
   }
-  const int status = ReportOutcome(RunOnWorker(work, !quiet, progress && !quiet), files_);
+  const int status = ReportOutcome(RunOnWorker(work, quiet, progress), files_);
   if (status != 0) exit_status_ = status;
 }
 

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/fixtures.h"
@@ -18,6 +20,19 @@ namespace {
 using testing::CliResult;
 using testing::RunCli;
 using testing::TempDir;
+
+// `bytes` with every "HH:MM:SS" blanked: a video's header carries the time it was written.
+std::vector<std::uint8_t> WithoutTimeOfDay(std::vector<std::uint8_t> bytes) {
+  const auto digit = [](std::uint8_t c) { return c >= '0' && c <= '9'; };
+  for (std::size_t i = 0; i + 8 <= bytes.size(); ++i) {
+    const std::uint8_t* t = &bytes[i];
+    if (digit(t[0]) && digit(t[1]) && t[2] == ':' && digit(t[3]) && digit(t[4]) && t[5] == ':' &&
+        digit(t[6]) && digit(t[7])) {
+      std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(i), 8, '?');
+    }
+  }
+  return bytes;
+}
 
 // Every line of `text` starts with the program's name.
 bool EveryLinePrefixed(const std::string& text) {
@@ -89,6 +104,75 @@ TEST_F(Conventions, AnOutputNamedForAnotherFormatIsWrittenWithAWarning) {
   }
   r = Run({"join", "v.avi", "v.avi", "-o", "j.avi.bmp"});
   EXPECT_NE(r.err.find("does not end in .avi"), std::string::npos) << r.err;
+}
+
+TEST_F(Conventions, ACommandThatDoesNothingOrFallsBackWarnsAndStillSucceeds) {
+  const auto write_text = [&](const std::string& name, std::string_view text) {
+    testing::WriteAll(dir / name, std::vector<std::uint8_t>(text.begin(), text.end()));
+  };
+  write_text("none.sub", "a title\nno braces here\n");
+  write_text("late.sub", "{25}{40}after the end\n{0}{9}\n");
+  write_text("early.sub", "{24}{40}on the last frame\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::string warning;  // the whole of standard error; empty: none
+  };
+  const std::string missing_font = "No Such Family Anywhere";
+  const Case cases[] = {
+      {{"effect", "gray", "v.avi", "--start", "5", "--end", "3"},
+       "Nothing was changed: the range from frame 5 to 3 is empty: v.avi"},
+      {{"effect", "gray", "v.avi", "--start", "3", "--end", "3"}, ""},
+      {{"subtitles", "v.avi", "none.sub", "--seconds", "1", "-o", "s.avi"},
+       "The subtitle file holds no caption line; the frames are written without captions: "
+       "none.sub"},
+      {{"subtitles", "v.avi", "late.sub", "--seconds", "1", "-o", "s.avi"},
+       "No caption of the subtitle file falls within frames 0 to 24; the frames are written "
+       "without captions: late.sub"},
+      {{"subtitles", "v.avi", "early.sub", "--seconds", "1", "-o", "s.avi"}, ""},
+      {{"subtitles", "v.avi", "late.sub", "--seconds", "0", "-o", "s.avi"}, ""},
+      {{"caption", "v.avi", "--text", "a", "--x", "0", "--y", "0", "--seconds", "1", "-o", "c.avi"},
+       ""},
+      {{"caption", "v.avi", "--text", "a", "--x", "0", "--y", "0", "--seconds", "1", "--font",
+        missing_font, "-o", "c.avi"},
+       "the font '" + missing_font + "' is not installed; the text is drawn in '"},
+      {{"subtitles", "v.avi", "early.sub", "--font", missing_font, "-o", "s.avi", "--seconds", "1"},
+       "the font '" + missing_font + "' is not installed; the text is drawn in '"},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    for (const std::string& a : c.args) line += a + " ";
+    SCOPED_TRACE(line);
+    CliResult r = Run(c.args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    if (c.warning.empty()) {
+      EXPECT_EQ(r.err, "");
+      continue;
+    }
+    const std::string prefix = "aviedit-cli: warning: " + c.warning;
+    EXPECT_EQ(r.err.substr(0, prefix.size()), prefix) << r.err;
+    EXPECT_TRUE(EveryLinePrefixed(r.err)) << r.err;
+    std::vector<std::string> quiet{"--quiet"};
+    quiet.insert(quiet.end(), c.args.begin(), c.args.end());
+    r = Run(quiet);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "") << "--quiet silences the warning";
+  }
+  // The family named as the one drawn instead is installed: asked for, it warns of nothing.
+  const CliResult fallen = Run({"caption", "v.avi", "--text", "a", "--x", "0", "--y", "0",
+                                "--seconds", "1", "--font", missing_font, "-o", "f.avi"});
+  const std::string drawn_in = "is drawn in '";
+  const std::size_t at = fallen.err.find(drawn_in);
+  ASSERT_NE(at, std::string::npos) << fallen.err;
+  const std::string drawn =
+      fallen.err.substr(at + drawn_in.size(), fallen.err.rfind('\'') - at - drawn_in.size());
+  ASSERT_FALSE(drawn.empty());
+  const CliResult r = Run({"caption", "v.avi", "--text", "a", "--x", "0", "--y", "0", "--seconds",
+                           "1", "--font", drawn});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "") << drawn;
+  EXPECT_EQ(WithoutTimeOfDay(testing::ReadAll(dir / "output.avi")),
+            WithoutTimeOfDay(testing::ReadAll(dir / "c.avi")))
+      << "the family it fell back to draws the same text";
 }
 
 TEST_F(Conventions, EveryColourOptionTakesTheSameThreeSpellings) {

@@ -112,6 +112,28 @@ void ReportReplacedLines(const SubtitleFile& file, const std::string& path, Repo
                    " of the subtitle file: " + path);
 }
 
+// Warns when no caption of the file shows in the `count` frames written: the file holds no
+// caption line at all, or none of its lines with text covers one of those frames.
+void WarnWhenNoLineShows(const SubtitleFile& file, std::int32_t count, const std::string& path,
+                         Reporter& reporter) {
+  if (file.lines().empty()) {
+    reporter.Warning(
+        "The subtitle file holds no caption line; the frames are written "
+        "without captions: " +
+        path);
+    return;
+  }
+  if (count <= 0) return;
+  const bool shows = std::any_of(file.lines().begin(), file.lines().end(), [&](const auto& line) {
+    return !line.text.empty() && line.start <= line.end && line.end >= 0 && line.start < count;
+  });
+  if (!shows) {
+    reporter.Warning("No caption of the subtitle file falls within frames 0 to " +
+                     std::to_string(count - 1) +
+                     "; the frames are written without captions: " + path);
+  }
+}
+
 // The rate the video was made for, 25 frames a second when its header does not say.
 FrameRate VideoRate(const AviReader& video) {
   const AviStreamHeader& stream = video.stream_header();
@@ -211,6 +233,7 @@ void BurnSubtitles(SubtitleInputs inputs, Reporter& reporter) {
                      " frames a second: its frames are moved to the video's " + RateText(rate) +
                      ": " + params.subtitles);
   }
+  WarnWhenNoLineShows(inputs.subtitles, inputs.video.count, params.subtitles, reporter);
   CaptionPainter painter(params.font, params.edge);
   const int width = inputs.video.video.width();
   const int height = inputs.video.video.height();

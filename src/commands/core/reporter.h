@@ -19,6 +19,10 @@ class Reporter {
   virtual void StepProgress(int by = 1) = 0;
   // Something the user is told once the work has ended (the window shows each in a box).
   virtual void Message(const std::string& text) = 0;
+  // Something the user should know although the work goes on: a command that changes
+  // nothing, a subtitle file none of whose lines shows. The window shows it like a message;
+  // the command line marks it as a warning, and leaves it out when asked to be quiet.
+  virtual void Warning(const std::string& text) { Message(text); }
   // The work succeeded; `text` is its closing message ("Kesz", "Kesz!"). The window shows
   // it like any message; the command line leaves it out, as its exit status says the same.
   virtual void Done(const std::string& text) = 0;

@@ -1,6 +1,7 @@
 #include "commands/effects/frame_effects.h"
 
 #include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -79,6 +80,8 @@ FrameEffectInputs OpenFrameEffectInputs(FrameEffectParams params) {
 void ApplyFrameEffect(FrameEffectInputs inputs, Reporter& reporter) {
   const FrameEffectParams& params = inputs.params;
   if (params.end < params.start) {
+    reporter.Warning("Nothing was changed: the range from frame " + std::to_string(params.start) +
+                     " to " + std::to_string(params.end) + " is empty: " + params.video);
     reporter.Done("Kesz!");
     return;
   }

@@ -47,7 +47,7 @@ struct FrameEffectInputs {
 
 // Rewrites frames start .. end of the video in its own file with the effect's kernel and
 // ends with "Kesz!". Every other byte of the file stays. A stop request ends the work
-// between two frames.
+// between two frames. An empty range (end below start) changes nothing and warns so.
 void ApplyFrameEffect(FrameEffectInputs inputs, Reporter& reporter);
 
 }  // namespace aviedit::effects

@@ -161,11 +161,13 @@ TEST(FrameEffects, RotatingByNinetyTurnsAQuarterClockwiseAboutTheMiddle) {
   EXPECT_EQ(EffectRotationAngle(90), std::numbers::pi / 2);
 }
 
-TEST(FrameEffects, AnEmptyRangeChangesNothingAndIsDone) {
+TEST(FrameEffects, AnEmptyRangeChangesNothingAndIsDoneWithAWarning) {
   TempDir dir;
   testing::WritePatternVideo(dir / "v.avi", 8, 4, 10);
   const std::vector<std::uint8_t> bytes = ReadAll(dir / "v.avi");
-  EXPECT_EQ(Apply(dir / "v.avi", FrameEffect::kGray, 6, 5), "Kesz!");
+  EXPECT_EQ(
+      Apply(dir / "v.avi", FrameEffect::kGray, 6, 5),
+      "Nothing was changed: the range from frame 6 to 5 is empty: " + (dir / "v.avi") + "\nKesz!");
   EXPECT_EQ(ReadAll(dir / "v.avi"), bytes);
 }
 
