@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -110,6 +111,47 @@ void FinishRecord(const std::string& record, const std::string& folder) {
   return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES;
 }
 
+// The descriptor of this process that `target` names ("/dev/stdout", "/dev/fd/N" or
+// "/proc/self/fd/N"), or -1 when it names none.
+[[nodiscard]] int DescriptorNamed(const std::string& target) {
+  if (target == "/dev/stdout") return STDOUT_FILENO;
+  for (const std::string prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+    if (target.rfind(prefix, 0) == 0) {
+      return static_cast<int>(DigitsValue(target.substr(prefix.size())));
+    }
+  }
+  return -1;
+}
+
+// Opens the output through `shared`, an open descriptor of this process that leads to a
+// regular file (standard output redirected into a file by the shell), instead of replacing
+// whatever file it leads to. The output starts at the descriptor's offset, or at the file's
+// end when the descriptor appends; what lay behind that offset is cut off first. At the
+// file's start the output is written where its layout says, through a copy of the
+// descriptor; further on, through a descriptor of its own that appends, as into a pipe:
+// every output is written in one pass, each write after the last.
+BinaryFile OpenThroughDescriptor(int shared, const std::string& target, std::int64_t& origin,
+                                 bool& appends) {
+  const int flags = ::fcntl(shared, F_GETFL);
+  if (flags < 0) throw Error(FileErrorText(errno, target));
+  if ((flags & O_ACCMODE) == O_RDONLY) throw Error(FileErrorText(EBADF, target));
+  appends = (flags & O_APPEND) != 0;
+  struct stat info {};
+  if (::fstat(shared, &info) != 0) throw Error(FileErrorText(errno, target));
+  origin = appends ? static_cast<std::int64_t>(info.st_size)
+                   : static_cast<std::int64_t>(::lseek(shared, 0, SEEK_CUR));
+  if (origin < 0) throw Error(FileErrorText(errno, target));
+  if (!appends && ::ftruncate(shared, static_cast<off_t>(origin)) != 0) {
+    throw Error(FileErrorText(errno, target));
+  }
+  const int fd = origin == 0 && !appends
+                     ? ::fcntl(shared, F_DUPFD_CLOEXEC, 0)
+                     : ::open(("/proc/self/fd/" + std::to_string(shared)).c_str(),
+                              O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) throw Error(FileErrorText(errno, target));
+  return BinaryFile(fd, target);
+}
+
 // Opens an existing target that is not a regular file for writing, as it is.
 BinaryFile OpenStream(const std::string& final_target, const std::string& target) {
   const int fd = ::open(final_target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
@@ -146,9 +188,19 @@ BinaryFile CreateTemporaryBeside(const std::string& final_target, const std::str
 
 // Decides how the output is written: straight into a target that is not a regular file,
 // otherwise through a temporary beside the final target.
-BinaryFile OpenOutput(const std::string& target, std::string& final_target,
-                      std::string& temporary) {
+BinaryFile OpenOutput(const std::string& target, std::string& final_target, std::string& temporary,
+                      int& shared, std::int64_t& origin, bool& appends) {
   if (target.empty()) throw Error(FileErrorText(EINVAL, target));
+  // A descriptor that the shell redirected into a regular file is written through, where it
+  // stands; renaming a new file over that file would leave the descriptor behind.
+  if (const int fd = DescriptorNamed(target); fd >= 0) {
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+      shared = fd;
+      final_target = target;
+      return OpenThroughDescriptor(fd, target, origin, appends);
+    }
+  }
   // The system follows the links first: some lead to no name of their own (/dev/stdout on
   // a pipe), and what is not a regular file is opened through them as it is.
   struct stat existing {};
@@ -186,7 +238,8 @@ std::string FinalTarget(const std::string& path) {
 }
 
 OutputFile::OutputFile(std::string target)
-    : target_(std::move(target)), file_(OpenOutput(target_, final_, temporary_)) {}
+    : target_(std::move(target)),
+      file_(OpenOutput(target_, final_, temporary_, shared_, origin_, shared_appends_)) {}
 
 OutputFile::~OutputFile() {
   if (!committed_) {
@@ -194,13 +247,23 @@ OutputFile::~OutputFile() {
       file_.Close();
     } catch (...) {
     }
-    if (!streamed()) ::unlink(temporary_.c_str());
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    // Through a shared descriptor: the file is cut back to where the output began.
+    if (shared_ >= 0) static_cast<void>(::ftruncate(shared_, static_cast<off_t>(origin_)));
   }
 }
 
 void OutputFile::Commit() {
   file_.Sync();
   file_.Close();
+  if (shared_ >= 0) {
+    committed_ = true;
+    // The shared descriptor goes on after the output, for what the shell writes next.
+    if (!shared_appends_ && ::lseek(shared_, 0, SEEK_END) < 0) {
+      throw Error(FileErrorText(errno, target_));
+    }
+    return;
+  }
   if (streamed()) {
     committed_ = true;
     return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
 
@@ -19,6 +20,12 @@ namespace aviedit {
 // /dev/stdout on a pipe) is written directly from the start, in one pass: every output is
 // laid out up front, so nothing needs to be written twice.
 //
+// A name of one of this process's descriptors ("/dev/stdout", "/dev/fd/N",
+// "/proc/self/fd/N") that leads to a regular file (standard output redirected into a file)
+// is written through that descriptor, from where it stands (from the file's end when it
+// appends), cutting off what lay behind; the descriptor is left after the output. Destroyed
+// without Commit(), it cuts the file back to where the output began.
+//
 // An existing target that this process may not write to is refused ("File access denied")
 // unless ReplaceReadOnlyOutputs(true) was called.
 class OutputFile {
@@ -30,7 +37,8 @@ class OutputFile {
 
   [[nodiscard]] BinaryFile& file() { return file_; }
   [[nodiscard]] const std::string& target() const { return target_; }
-  // True when the output is written straight into its target (not a regular file).
+  // True when the output is written straight into its target (not a regular file, or
+  // through a descriptor).
   [[nodiscard]] bool streamed() const { return temporary_.empty(); }
   // Syncs, renames, syncs the folder. A failed sync of the file leaves the target as it was;
   // a failed sync of the folder is reported too, though the target is then already in place.
@@ -40,9 +48,12 @@ class OutputFile {
  private:
   friend void CommitTogether(std::span<OutputFile* const> outputs);
 
-  std::string target_;     // as it was given, for the messages
-  std::string final_;      // the file that is replaced: symbolic links followed
-  std::string temporary_;  // empty for a streamed output
+  std::string target_;           // as it was given, for the messages
+  std::string final_;            // the file that is replaced: symbolic links followed
+  std::string temporary_;        // empty for a streamed output
+  int shared_ = -1;              // the descriptor written through, or -1
+  std::int64_t origin_ = 0;      // where the output began in the shared descriptor's file
+  bool shared_appends_ = false;  // whether the shared descriptor appends
   BinaryFile file_;
   bool committed_ = false;
 };

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -36,6 +37,19 @@ std::set<std::string> Tree(const fs::path& dir) {
     names.insert(name);
   }
   return names;
+}
+
+// `bytes` with every "HH:MM:SS" blanked: a video's header carries the time it was written.
+Bytes WithoutTimeOfDay(Bytes bytes) {
+  const auto digit = [](std::uint8_t c) { return c >= '0' && c <= '9'; };
+  for (std::size_t i = 0; i + 8 <= bytes.size(); ++i) {
+    const std::uint8_t* t = &bytes[i];
+    if (digit(t[0]) && digit(t[1]) && t[2] == ':' && digit(t[3]) && digit(t[4]) && t[5] == ':' &&
+        digit(t[6]) && digit(t[7])) {
+      std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(i), 8, '?');
+    }
+  }
+  return bytes;
 }
 
 class OutputTargets : public ::testing::Test {
@@ -146,6 +160,68 @@ TEST_F(OutputTargets, DashIsStandardOutput) {
       cli + " frame " + ShellQuote(inputs / "v.avi") + " 2 -o - | cat", &status);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(Bytes(picture.begin(), picture.end()), expected);
+}
+
+TEST_F(OutputTargets, StandardOutputInAFileIsWrittenThroughTheShellsDescriptor) {
+  const std::string cli = ShellQuote(AVIEDIT_CLI_PATH);
+  const std::string video = ShellQuote(inputs / "v.avi");
+  ASSERT_EQ(RunCli({"-q", "join", inputs / "v.avi", inputs / "v.avi", "-o", inputs / "j.avi"},
+                   work.path().string())
+                .status,
+            0);
+  const Bytes joined = testing::ReadAll(inputs / "j.avi");
+  const auto in_work = [&](const std::string& command) {
+    int status = -1;
+    testing::RunCommand("cd " + ShellQuote(work.path().string()) + " && " + command, &status);
+    return status;
+  };
+  const auto text = [](const std::string& t) { return Bytes(t.begin(), t.end()); };
+  const auto joined_after = [&](Bytes front) {
+    front.insert(front.end(), joined.begin(), joined.end());
+    return front;
+  };
+
+  // "> out.avi": the file the shell opened is the one filled (a hard link to it sees the
+  // video), and no temporary or other name appears beside it.
+  testing::WriteAll(work / "out.avi", old_bytes);
+  ASSERT_EQ(::link((work / "out.avi").c_str(), (work / "same.avi").c_str()), 0);
+  EXPECT_EQ(in_work(cli + " -q join " + video + " " + video + " -o - > out.avi"), 0);
+  EXPECT_EQ(WithoutTimeOfDay(testing::ReadAll(work / "same.avi")), WithoutTimeOfDay(joined));
+  EXPECT_EQ(Tree(work.path()), (std::set<std::string>{"out.avi", "same.avi"}));
+  EXPECT_EQ(testing::FfprobeFrameCount(work / "same.avi"), 10);
+
+  struct Case {
+    const char* name;
+    std::string command;  // run in work/, writing "out"
+    Bytes before;         // "out" before the command
+    Bytes after;          // and after it
+  };
+  const std::string join = cli + " -q join " + video + " " + video + " -o -";
+  const Case cases[] = {
+      // What the shell writes before and after lands on both sides of the video.
+      {"grouped", "{ printf head; " + join + "; printf tail; } > out", old_bytes,
+       [&] {
+         Bytes b = joined_after(text("head"));
+         b.insert(b.end(), {'t', 'a', 'i', 'l'});
+         return b;
+       }()},
+      // ">>" appends the video to what the file held.
+      {"appended", join + " >> out", old_bytes, joined_after(old_bytes)},
+      {"appended twice", "{ " + join + "; " + join + "; } >> out", text("x"),
+       joined_after(joined_after(text("x")))},
+      // "1<>" writes from the start and cuts off what lay behind.
+      {"read-write", join + " 1<> out", Bytes(20000, 'z'), joined},
+      // A refused command leaves what the shell wrote before it.
+      {"refused", "{ printf head; " + cli + " -q frame " + video + " 99 -o -; } > out", old_bytes,
+       text("head")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::WriteAll(work / "out", c.before);
+    in_work(c.command);
+    EXPECT_EQ(WithoutTimeOfDay(testing::ReadAll(work / "out")), WithoutTimeOfDay(c.after));
+    EXPECT_EQ(Tree(work.path()), (std::set<std::string>{"out", "out.avi", "same.avi"}));
+  }
 }
 
 TEST_F(OutputTargets, AReadOnlyTargetIsRefusedUnlessForced) {

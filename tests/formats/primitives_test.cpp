@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "formats/bitmap_header.h"
 #include "formats/errors.h"
 #include "formats/fourcc.h"
@@ -113,6 +116,54 @@ TEST(OutputFile, CommitsANameWithoutAFolder) {
   });
   std::filesystem::current_path(previous);
   EXPECT_EQ(testing::ReadAll(dir / "plain.avi"), (std::vector<std::uint8_t>{1, 2, 3}));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+// A name of an open descriptor that leads to a regular file is written through it, from
+// where it stands; the descriptor goes on after the output, and an output that is not
+// committed is cut off again.
+TEST(OutputFile, ThroughADescriptorStartsWhereItStands) {
+  using Bytes = std::vector<std::uint8_t>;
+  TempDir dir;
+  for (const int flags : {O_WRONLY, O_WRONLY | O_APPEND}) {
+    SCOPED_TRACE(flags);
+    testing::WriteAll(dir / "shared", Bytes(9, 'z'));
+    const int fd = ::open((dir / "shared").c_str(), flags | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::lseek(fd, 3, SEEK_SET), 3);  // an appending one writes at the end all the same
+    const std::string name = "/dev/fd/" + std::to_string(fd);
+    const off_t origin = (flags & O_APPEND) != 0 ? 9 : 3;
+    {
+      OutputFile out(name);
+      EXPECT_TRUE(out.streamed());
+      out.file().Write(Bytes{1, 2});
+    }
+    Bytes expected(static_cast<std::size_t>(origin), 'z');
+    EXPECT_EQ(testing::ReadAll(dir / "shared"), expected) << "cut back to where it began";
+    {
+      OutputFile out(name);
+      out.file().Write(Bytes{1, 2});
+      out.file().Write(Bytes{3});
+      out.Commit();
+    }
+    expected.insert(expected.end(), {1, 2, 3});
+    EXPECT_EQ(testing::ReadAll(dir / "shared"), expected);
+    EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), (flags & O_APPEND) != 0 ? 3 : origin + 3);
+    ::close(fd);
+  }
+  // At the file's start, the layout's own positions are kept.
+  const int fd = ::open((dir / "shared").c_str(), O_WRONLY | O_CLOEXEC);
+  {
+    OutputFile out("/proc/self/fd/" + std::to_string(fd));
+    out.file().Seek(2);
+    out.file().Write(Bytes{7});
+    out.file().Seek(0);
+    out.file().Write(Bytes{5, 6});
+    out.Commit();
+  }
+  EXPECT_EQ(testing::ReadAll(dir / "shared"), (Bytes{5, 6, 7}));
+  EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), 3);
+  ::close(fd);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
