@@ -1,9 +1,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "cli/colours.h"
 #include "cli/output_names.h"
@@ -35,24 +38,52 @@ namespace {
   return out + "\"";
 }
 
+// The lines of `info` that may come many times, each gathered into an array under its own
+// key. The array is there, empty, when the video has no such line, so that a script can
+// rely on it.
+struct ListField {
+  std::string_view line;  // the name before ": "
+  std::string_view key;   // the array's key
+};
+constexpr ListField kListFields[] = {
+    {"repair", "repairs"},  // each repair the reader made, in the order it made them
+                            // The sound streams come here, a line each, once `info` prints them.
+};
+
 // `info`'s "name: value" lines as one JSON object, every line a field: the name with its
-// blanks as underscores, a whole number as a number and anything else as a string.
+// blanks as underscores, a whole number as a number and anything else as a string. The
+// lines of kListFields are arrays of strings, after the other fields.
 [[nodiscard]] std::string InfoAsJson(const std::string& text) {
   std::string out = "{";
+  std::vector<std::vector<std::string>> lists(std::size(kListFields));
   std::size_t at = 0;
   for (std::size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
     const std::string line = text.substr(at, end - at);
     const std::size_t colon = line.find(": ");
     if (colon == std::string::npos) continue;
     std::string name = line.substr(0, colon);
-    std::replace(name.begin(), name.end(), ' ', '_');
     const std::string value = line.substr(colon + 2);
+    const auto list = std::find_if(std::begin(kListFields), std::end(kListFields),
+                                   [&](const ListField& field) { return field.line == name; });
+    if (list != std::end(kListFields)) {
+      lists[static_cast<std::size_t>(list - std::begin(kListFields))].push_back(value);
+      continue;
+    }
+    std::replace(name.begin(), name.end(), ' ', '_');
     const bool number =
         !value.empty() &&
         value.find_first_not_of("0123456789", value[0] == '-' ? 1 : 0) == std::string::npos &&
         value != "-";
     if (out.size() > 1) out += ", ";
     out += JsonString(name) + ": " + (number ? value : JsonString(value));
+  }
+  for (std::size_t k = 0; k < lists.size(); ++k) {
+    if (out.size() > 1) out += ", ";
+    out += JsonString(std::string(kListFields[k].key)) + ": [";
+    for (std::size_t i = 0; i < lists[k].size(); ++i) {
+      out += (i == 0 ? "" : ", ") + JsonString(lists[k][i]);
+    }
+    out += "]";
   }
   return out + "}\n";
 }

@@ -247,8 +247,29 @@ TEST_F(Conventions, InfoJsonHoldsEveryFieldInfoPrints) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
             "{\"width\": 8, \"height\": 4, \"bit_count\": 24, \"compression\": 0, \"frames\": 30, "
-            "\"declared_frames\": 30, \"rate\": \"25/1\", \"row_order\": \"bottom-up\"}\n");
+            "\"declared_frames\": 30, \"rate\": \"25/1\", \"row_order\": \"bottom-up\", "
+            "\"repairs\": []}\n");
   EXPECT_EQ(Run({"info", "text.avi", "--json"}).out, "");
+
+  // A capture cut inside its last frame: every repair line of `info` is one item of the
+  // array, in order, and the fields of the other lines stay as they are.
+  std::vector<std::uint8_t> cut = testing::ReadAll(dir / "v.avi");
+  cut.resize(cut.size() - 8 - 30 * 16 - 50);  // the index and 50 bytes of the last frame
+  testing::WriteAll(dir / "cut.avi", cut);
+  const std::string text = Run({"info", "cut.avi"}).out;
+  std::string repairs;
+  std::size_t at = 0;
+  for (std::size_t found; (found = text.find("repair: ", at)) != std::string::npos;) {
+    const std::size_t end = text.find('\n', found);
+    repairs += (repairs.empty() ? "\"" : ", \"") + text.substr(found + 8, end - found - 8) + "\"";
+    at = end;
+  }
+  ASSERT_NE(repairs.find(", "), std::string::npos) << "two repairs at least: " << text;
+  const CliResult damaged = Run({"info", "cut.avi", "--json"});
+  EXPECT_EQ(damaged.status, 0);
+  EXPECT_NE(damaged.out.find("\"frames\": 29, "), std::string::npos) << damaged.out;
+  EXPECT_EQ(damaged.out.substr(damaged.out.find("\"repairs\"")),
+            "\"repairs\": [" + repairs + "]}\n");
 }
 
 }  // namespace
