@@ -1,16 +1,13 @@
 #include "cli/cli_runner.h"
 
+#include "cli/progress_printer.h"
 #include "cli/usage.h"
 
 #include <signal.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <exception>
 #include <iostream>
 #include <thread>
@@ -20,82 +17,42 @@
 namespace aviedit::cli {
 namespace {
 
-// Shows the progress on standard error as "frame 120/250  48%  ETA 0:03": redrawn in
-// place on a terminal, a few times a second, and a line a second when it is forced onto
-// something else.
+// Shows the progress on standard error as "frame 120/250  48%  ETA 0:03" (see
+// ProgressPrinter), when it is a terminal or when forced, and the messages and warnings.
 class TerminalReporter : public Reporter {
  public:
   TerminalReporter(std::stop_token stop, bool quiet, bool forced)
       : Reporter(std::move(stop)),
-        terminal_(::isatty(STDERR_FILENO) != 0),
-        draw_(!quiet && (forced || terminal_)),
-        quiet_(quiet) {}
-  ~TerminalReporter() override { EndLine(); }
+        draw_(!quiet && (forced || ::isatty(STDERR_FILENO) != 0)),
+        quiet_(quiet),
+        printer_(::isatty(STDERR_FILENO) != 0, [](const std::string& text) {
+          std::fputs(text.c_str(), stderr);
+          std::fflush(stderr);
+        }) {}
+  ~TerminalReporter() override { printer_.EndLine(); }
 
   void SetProgress(int minimum, int maximum, int position) override {
-    minimum_ = minimum;
-    maximum_ = maximum;
-    position_ = position;
-    started_ = Clock::now();
-    Draw();
+    if (draw_) printer_.Start(minimum, maximum, position);
   }
   void StepProgress(int by) override {
-    position_ += by;
-    Draw();
+    if (draw_) printer_.Step(by);
   }
   void Message(const std::string& text) override {
-    EndLine();
+    printer_.EndLine();
     std::cerr << kMessagePrefix << text << '\n';
   }
   void Warning(const std::string& text) override {
     if (quiet_) return;
-    EndLine();
+    printer_.EndLine();
     std::cerr << kMessagePrefix << "warning: " << text << '\n';
   }
   // Success is the exit status; the closing message is not printed.
-  void Done(const std::string&) override { EndLine(); }
+  void Done(const std::string&) override { printer_.EndLine(); }
 
  private:
-  using Clock = std::chrono::steady_clock;
-
-  void Draw() {
-    if (!draw_) return;
-    const long total = static_cast<long>(maximum_) - minimum_;
-    const long done = std::clamp(static_cast<long>(position_) - minimum_, 0L, std::max(total, 0L));
-    const Clock::time_point now = Clock::now();
-    const auto every = terminal_ ? std::chrono::milliseconds(100) : std::chrono::seconds(1);
-    if (done != total && shown_ && now - last_drawn_ < every) return;
-    if (done == last_done_) return;
-    last_done_ = done;
-    last_drawn_ = now;
-    const int percent = total <= 0 ? 100 : static_cast<int>(100 * done / total);
-    std::string eta = "--:--";
-    if (done > 0) {
-      const double elapsed = std::chrono::duration<double>(now - started_).count();
-      const long seconds =
-          std::lround(elapsed * static_cast<double>(total - done) / static_cast<double>(done));
-      eta = std::to_string(seconds / 60) + ":" + (seconds % 60 < 10 ? "0" : "") +
-            std::to_string(seconds % 60);
-    }
-    std::fprintf(stderr, "%sframe %ld/%ld  %3d%%  ETA %s%s", terminal_ ? "\r" : "", done, total,
-                 percent, eta.c_str(), terminal_ ? "\033[K" : "\n");
-    std::fflush(stderr);
-    shown_ = true;
-  }
-  void EndLine() {
-    if (shown_ && terminal_) std::fputs("\n", stderr);
-    shown_ = false;
-    last_done_ = -1;
-  }
-
-  bool terminal_;
   bool draw_;
   bool quiet_;
-  bool shown_ = false;
-  int minimum_ = 0, maximum_ = 100, position_ = 0;
-  long last_done_ = -1;
-  Clock::time_point started_ = Clock::now();
-  Clock::time_point last_drawn_{};
+  ProgressPrinter printer_;
 };
 
 // SIGINT, SIGTERM and SIGHUP, which ask the work to stop, and SIGUSR1, the worker's word
