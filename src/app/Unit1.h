@@ -212,7 +212,7 @@ TForm1::Dispatch(const QString& handler, Callable&& flow) {
     work = flow(services_, state_);
   } catch (const Cancelled&) {
   } catch (const std::exception& e) {
-    services_.ShowMessage(e.what());
+    services_.ShowMessage(WindowMessage(e));
   }
   if (work) {
     StartWork(std::move(work));

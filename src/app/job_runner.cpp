@@ -151,6 +151,13 @@ class QueuedReporter : public Reporter {
 
 }  // namespace
 
+std::string WindowMessage(const std::exception& error) {
+  if (const auto* not_avi = dynamic_cast<const NotAviError*>(&error)) {
+    return std::string(error.what()) + "\n" + not_avi->file();
+  }
+  return error.what();
+}
+
 JobRunner::JobRunner(WindowServices& services, QObject* parent)
     : QObject(parent), services_(services) {}
 
@@ -178,7 +185,7 @@ bool JobRunner::Start(Work work, Output output) {
       job->cancelled = true;
     } catch (const std::exception& e) {
       const std::lock_guard lock(job->mutex);
-      job->error = e.what();
+      job->error = WindowMessage(e);
     } catch (...) {
       const std::lock_guard lock(job->mutex);
       job->error = "The command failed.";

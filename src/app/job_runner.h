@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <exception>
 #include <memory>
 #include <string>
 #include <thread>
@@ -16,6 +17,10 @@ struct JobOutput {
   std::string path;
   bool in_place = false;
 };
+
+// The text the window shows for an error that ends a command: its message, and for a file
+// that is not an AVI the file's name on a second line.
+[[nodiscard]] std::string WindowMessage(const std::exception& error);
 
 // Runs a command's work on a worker thread while the window stays live. What the work
 // reports reaches the window's thread through queued calls: progress (at most one update

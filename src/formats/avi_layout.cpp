@@ -42,9 +42,9 @@ std::int64_t AviFormEnd(BinaryFile& file, const TitleSink& title) {
     const std::string first = Fourccolvas(file);
     if (title) title(first);
   }
-  if (file_size < kFirstChunk) throw Error("Nem Avi file!");
+  if (file_size < kFirstChunk) throw NotAviError(file.name());
   const RiffForm form = ReadRiffForm(file, 0, file_size);
-  if (form.code != kRiff || form.form_type != kAvi) throw Error("Nem Avi file!");
+  if (form.code != kRiff || form.form_type != kAvi) throw NotAviError(file.name());
   return form.end;
 }
 

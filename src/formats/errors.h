@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace aviedit {
 
@@ -10,6 +11,17 @@ namespace aviedit {
 class Error : public std::runtime_error {
  public:
   explicit Error(const std::string& message) : std::runtime_error(message) {}
+};
+
+// A file that is not a RIFF AVI: the text is "Nem Avi file!" alone, as every command says
+// it, and the file's name is kept beside it for a window that shows it on a second line.
+class NotAviError : public Error {
+ public:
+  explicit NotAviError(std::string file) : Error("Nem Avi file!"), file_(std::move(file)) {}
+  [[nodiscard]] const std::string& file() const { return file_; }
+
+ private:
+  std::string file_;
 };
 
 // A text that does not parse as a whole number. The command line treats it as a usage

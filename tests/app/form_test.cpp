@@ -554,6 +554,22 @@ TEST_F(Form, NoTrapsInTheBoxesAndHonestMessages) {
   for (const QChar c : form().windowTitle())
     EXPECT_TRUE(c.isPrint()) << static_cast<int>(c.unicode());
   EXPECT_TRUE(form().windowTitle().startsWith("R"));
+
+  // Every other command names it too, whichever of its files it is.
+  const std::pair<void (TForm1::*)(), std::vector<std::string>> commands[] = {
+      {&TForm1::N2files1files1Click, {"text.avi", "v.avi"}},
+      {&TForm1::N2files1files1Click, {"v.avi", "text.avi"}},
+      {&TForm1::Blending1Click, {"text.avi"}},  // the second video; its work opens both
+  };
+  for (const auto& [command, files] : commands) {
+    SCOPED_TRACE(files.front() + ", " + files.back());
+    dialogs_.messages.clear();
+    for (const std::string& file : files) dialogs_.open_answers.push_back(Path(file));
+    dialogs_.input_answers = {"1"};  // a transition's length
+    (form().*command)();
+    ASSERT_TRUE(form().WaitUntilIdle());
+    EXPECT_EQ(dialogs_.messages, std::vector<std::string>{"Nem Avi file!\n" + Path("text.avi")});
+  }
 }
 
 TEST_F(Form, NeverGrowsBeyondTheScreenAndScrollsInstead) {
