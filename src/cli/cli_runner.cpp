@@ -12,6 +12,7 @@
 #include <iostream>
 #include <thread>
 
+#include "formats/errors.h"
 #include "kernels/threads.h"
 
 namespace aviedit::cli {
@@ -144,6 +145,9 @@ int ReportOutcome(const Outcome& outcome, const std::vector<std::string>& files)
   if (outcome.failure) {
     try {
       std::rethrow_exception(outcome.failure);
+    } catch (const NotAviError& e) {
+      // The reader knows which of the files it refused.
+      std::cerr << kMessagePrefix << NamingTheFiles(e.what(), {e.file()}) << '\n';
     } catch (const std::exception& e) {
       std::cerr << kMessagePrefix << NamingTheFiles(e.what(), files) << '\n';
     }

@@ -65,6 +65,8 @@ TEST_F(Conventions, EveryMessageCarriesTheProgramsNameAndTheFile) {
       {{"frame", "text.avi", "0"}, 1, "text.avi"},
       {{"frame", "v.avi", "40"}, 1, "v.avi"},
       {{"join", "v.avi", "missing.avi"}, 1, "missing.avi"},
+      {{"join", "v.avi", "text.avi"}, 1, "Nem Avi file! (text.avi)\n"},
+      {{"colour-key", "text.avi", "p.bmp"}, 1, "Nem Avi file! (text.avi)\n"},
       {{"frame", "v.avi"}, 2, "N is required"},
       {{"frame", "v.avi", "x"}, 2, "N: 'x'"},
       {{"effect"}, 2, ""},
