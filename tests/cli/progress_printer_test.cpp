@@ -51,9 +51,9 @@ TEST(ProgressPrinter, TheTimeLeftIsMinutesAndTwoDigitSeconds) {
     const char* eta;
   };
   const Case cases[] = {
-      {1000ms, "0:00"},   {9000ms, "0:01"},     {63000ms, "0:07"},
-      {85500ms, "0:10"},  {531000ms, "0:59"},   {540000ms, "1:00"},
-      {657000ms, "1:13"}, {6786000ms, "12:34"}, {32400000ms, "60:00"},
+      {1000ms, "0:00"},     {9000ms, "0:01"},      {63000ms, "0:07"},  {81000ms, "0:09"},
+      {85500ms, "0:10"},    {531000ms, "0:59"},    {540000ms, "1:00"}, {657000ms, "1:13"},
+      {6786000ms, "12:34"}, {32400000ms, "60:00"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.eta);
