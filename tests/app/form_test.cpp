@@ -518,6 +518,16 @@ TEST_F(Form, TheClosingMessageNamesTheOutputAndAStopSaysWhatBecameOfIt) {
   ASSERT_TRUE(form().WaitUntilIdle());
   EXPECT_EQ(dialogs_.messages, std::vector<std::string>{"Kesz!\n" + Path("v.avi")});
 
+  // An empty range: a box says that nothing changed before the closing one.
+  dialogs_.messages.clear();
+  dialogs_.input_answers = {"2", "1"};
+  form().Gray1Click();
+  ASSERT_TRUE(form().WaitUntilIdle());
+  EXPECT_EQ(dialogs_.messages,
+            (std::vector<std::string>{
+                "Nothing was changed: the range from frame 2 to 1 is empty: " + Path("v.avi"),
+                "Kesz!\n" + Path("v.avi")}));
+
   dialogs_.messages.clear();
   dialogs_.input_answers = {"8", "4"};
   form().Resizing1Click();
