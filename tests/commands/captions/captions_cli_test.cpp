@@ -153,6 +153,53 @@ TEST_F(CaptionCli, OutlineAndShadowMatchTheWork) {
   EXPECT_FALSE(ReadAllFrames(dir_ / "cli.avi") == ReadAllFrames(dir_ / "plain.avi"));
 }
 
+// Frames are captioned side by side: the output is the same bytes on any number of threads,
+// with the caption changing from one frame to the next (each line drawn once and shared by
+// the frames in flight), gaps without one, two-line captions and an outline, and on more
+// threads than frames.
+TEST_F(CaptionCli, SameFramesOnAnyNumberOfThreads) {
+  std::string file;
+  for (int k = 0; k < 30; k += 3) {
+    file += "{" + std::to_string(k) + "}{" + std::to_string(k) + "}Line " + std::to_string(k) +
+            "\n{" + std::to_string(k + 1) + "}{" + std::to_string(k + 1) + "}Top|Bottom " +
+            std::to_string(k) + "\n";
+  }
+  WriteAll(dir_ / "changing.sub", std::vector<std::uint8_t>(file.begin(), file.end()));
+  const std::vector<std::vector<std::string>> commands = {
+      {"subtitles", Path("in.avi"), Path("changing.sub"), "--seconds", "2", "--outline", "1"},
+      {"caption", Path("in.avi"), "--text", "All", "--x", "3", "--y", "2", "--seconds", "2"},
+  };
+  for (const std::vector<std::string>& command : commands) {
+    std::vector<FrameBuffer> one_thread;
+    for (const std::string threads : {"1", "2", "7", "40"}) {
+      SCOPED_TRACE(command[0] + " --threads " + threads);
+      std::vector<std::string> arguments = {"--threads", threads};
+      arguments.insert(arguments.end(), command.begin(), command.end());
+      arguments.insert(arguments.end(), {"-o", Path("out.avi")});
+      const CliRun run = Cli(arguments, dir_);
+      ASSERT_EQ(run.status, 0) << run.output;
+      const std::vector<FrameBuffer> frames = ReadAllFrames(dir_ / "out.avi");
+      ASSERT_EQ(frames.size(), 50u);
+      if (one_thread.empty()) {
+        one_thread = frames;
+        continue;
+      }
+      EXPECT_EQ(frames, one_thread);
+    }
+  }
+  // The subtitles' frames: a caption, a caption, none, in turn, then none.
+  const CliRun run = Cli({"--threads", "7", "subtitles", Path("in.avi"), Path("changing.sub"),
+                          "--seconds", "2", "--outline", "1", "-o", Path("out.avi")},
+                         dir_);
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::vector<FrameBuffer> frames = ReadAllFrames(dir_ / "out.avi");
+  for (int k = 0; k < 50; ++k) {
+    SCOPED_TRACE("frame " + std::to_string(k));
+    EXPECT_EQ(frames[static_cast<std::size_t>(k)] == PatternFrame(64, 32, k),
+              k % 3 == 2 || k >= 30);
+  }
+}
+
 // Refusals exit 1 with the message and write nothing; values that are not what the option
 // takes are usage errors, exit 2.
 TEST_F(CaptionCli, RefusalsAndUsageErrors) {
