@@ -153,6 +153,31 @@ TEST_F(CaptionCli, OutlineAndShadowMatchTheWork) {
   EXPECT_FALSE(ReadAllFrames(dir_ / "cli.avi") == ReadAllFrames(dir_ / "plain.avi"));
 }
 
+// --antialias smooths the glyphs' edges as the work does; without it the pixels stay hard.
+TEST_F(CaptionCli, AntialiasMatchesTheWork) {
+  const CliRun run =
+      Cli({"caption", Path("in.avi"), "--text", "Smooth", "--x", "2", "--y", "4", "--seconds", "1",
+           "--color", "ffff00", "--outline", "1", "--antialias", "-o", Path("cli.avi")},
+          dir_);
+  ASSERT_EQ(run.status, 0) << run.output;
+  CaptionParams params;
+  params.video = dir_ / "in.avi";
+  params.output = dir_ / "work.avi";
+  params.text = "Smooth";
+  params.x = 2;
+  params.y = 4 + kFrameTop;
+  params.seconds = 1;
+  params.font.colour = {255, 255, 0};
+  params.edge = {1, std::nullopt, 0, true};
+  RecordingReporter reporter;
+  BurnCaption(OpenCaptionInputs(params), reporter);
+  EXPECT_EQ(ReadAllFrames(dir_ / "cli.avi"), ReadAllFrames(dir_ / "work.avi"));
+  params.edge.antialias = false;
+  params.output = dir_ / "hard.avi";
+  BurnCaption(OpenCaptionInputs(params), reporter);
+  EXPECT_FALSE(ReadAllFrames(dir_ / "cli.avi") == ReadAllFrames(dir_ / "hard.avi"));
+}
+
 // Frames are captioned side by side: the output is the same bytes on any number of threads,
 // with the caption changing from one frame to the next (each line drawn once and shared by
 // the frames in flight), gaps without one, two-line captions and an outline, and on more

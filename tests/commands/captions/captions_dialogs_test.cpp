@@ -157,7 +157,8 @@ TEST_F(CaptionDialogs, SubtitlesAskFileThenFontThenWriteEdit5) {
   }
 }
 
-// The outline question's answer: pixels, an "s" behind for a shadow.
+// The outline question's answer: pixels, an "s" behind for a shadow, an "a" for smoothed
+// glyph edges.
 TEST_F(CaptionDialogs, TheOutlineQuestionOutlinesTheSubtitles) {
   struct Case {
     std::string answer;
@@ -168,10 +169,14 @@ TEST_F(CaptionDialogs, TheOutlineQuestionOutlinesTheSubtitles) {
                                          {"2", {2, std::nullopt, 0}},
                                          {"3s", {3, std::nullopt, 3}},
                                          {"0S", {0, std::nullopt, 1}},
-                                         {"$2", {2, std::nullopt, 0}}}) {
+                                         {"$2", {2, std::nullopt, 0}},
+                                         {"a", {0, std::nullopt, 0, true}},
+                                         {"2sa", {2, std::nullopt, 2, true}},
+                                         {"2As", {2, std::nullopt, 2, true}}}) {
     EXPECT_EQ(CaptionEdgeFromAnswer(c.answer), c.edge) << c.answer;
   }
   EXPECT_THROW(static_cast<void>(CaptionEdgeFromAnswer("s2")), NumberError);
+  EXPECT_THROW(static_cast<void>(CaptionEdgeFromAnswer("2ss")), NumberError);
   EXPECT_THAT([] { static_cast<void>(CaptionEdgeFromAnswer("101")); },
               ::testing::ThrowsMessage<Error>(
                   ::testing::StrEq("The outline must be from 0 to 100 pixels: 101")));
