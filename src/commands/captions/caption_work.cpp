@@ -93,7 +93,11 @@ void WriteCaptionedFrames(CaptionedVideo& captioned, const std::string& output, 
   reporter.CheckStop();
   reporter.SetProgress(0, captioned.count, 0);
   AviWriter writer(output, captioned.header, captioned.count);
-  const int threads = ThreadCount();
+  // Stamping a caption costs little next to reading and writing a frame: two threads keep
+  // the next frames read and stamped while the calling thread writes, and more would only
+  // wait their turn to read.
+  constexpr int kMostThreads = 2;
+  const int threads = std::min(ThreadCount(), kMostThreads);
   const std::size_t frame_slots = FrameSlots(threads);
   std::vector<FrameBuffer> frames(frame_slots);
   std::vector<FrameCaptions> captions(frame_slots);
