@@ -178,10 +178,9 @@ TEST_F(CaptionCli, AntialiasMatchesTheWork) {
   EXPECT_FALSE(ReadAllFrames(dir_ / "cli.avi") == ReadAllFrames(dir_ / "hard.avi"));
 }
 
-// Frames are captioned side by side: the output is the same bytes on any number of threads,
-// with the caption changing from one frame to the next (each line drawn once and shared by
-// the frames in flight), gaps without one, two-line captions and an outline, and on more
-// threads than frames.
+// Frames are captioned side by side: the output is the same bytes whatever number of threads
+// is asked for, with the caption changing from one frame to the next (each line drawn once
+// and shared by the frames in flight), gaps without one, two-line captions and an outline.
 TEST_F(CaptionCli, SameFramesOnAnyNumberOfThreads) {
   std::string file;
   for (int k = 0; k < 30; k += 3) {
