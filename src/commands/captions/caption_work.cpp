@@ -144,8 +144,12 @@ FrameRate VideoRate(const AviReader& video) {
 }
 
 std::string RateText(FrameRate rate) {
-  return std::to_string(rate.numerator) +
-         (rate.denominator == 1 ? "" : "/" + std::to_string(rate.denominator));
+  std::string text = std::to_string(rate.numerator);
+  if (rate.denominator != 1) {
+    text += '/';
+    text += std::to_string(rate.denominator);
+  }
+  return text;
 }
 
 // The part of a caption line that is laid out in a frame `width` wide: all of it up to
