@@ -2,7 +2,8 @@
 # (libass) on the same file; both write rawvideo bgr24 AVI. The MicroDVD file's first line
 # is the frame-rate header (25), which both take as the rate the file was timed for; the SRT
 # file holds the same cues by time. Our captions are drawn at a size near libass's own.
-# The outlined row asks both for a 1-pixel outline.
+# The outlined rows ask both for a 1-pixel outline; libass always smooths its glyphs, which
+# the antialiased row asks of ours too.
 captions_video="$BENCH_DIR/captions_640x480.avi"
 captions_subtitles="$BENCH_DIR/captions.sub"
 captions_srt="$BENCH_DIR/captions.srt"
@@ -37,6 +38,11 @@ if ! bench_quick; then
 
   bench_compare "subtitles outlined 640x480, 250 frames" \
     "$AVIEDIT_CLI --quiet subtitles $captions_video $captions_srt --seconds 10 --size 18 --color ffffff --outline 1 -o $BENCH_DIR/captions_ours.avi" \
+    "ffmpeg subtitles filter, Outline=1" \
+    "ffmpeg -v error -y -i $captions_video -vf subtitles=$captions_srt:force_style=Outline=1 -c:v rawvideo -pix_fmt bgr24 $BENCH_DIR/captions_peer.avi"
+
+  bench_compare "subtitles antialiased, outlined 640x480, 250 frames" \
+    "$AVIEDIT_CLI --quiet subtitles $captions_video $captions_srt --seconds 10 --size 18 --color ffffff --outline 1 --antialias -o $BENCH_DIR/captions_ours.avi" \
     "ffmpeg subtitles filter, Outline=1" \
     "ffmpeg -v error -y -i $captions_video -vf subtitles=$captions_srt:force_style=Outline=1 -c:v rawvideo -pix_fmt bgr24 $BENCH_DIR/captions_peer.avi"
 fi

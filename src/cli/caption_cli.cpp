@@ -59,6 +59,7 @@ struct FontOptions {
   int outline = 0;
   std::string outline_colour;
   bool shadow = false;
+  bool antialias = false;
 
   // A shadow is cast as far as the outline is wide, at least 1 pixel.
   captions::CaptionEdge ToEdge() const {
@@ -67,6 +68,7 @@ struct FontOptions {
     if (!outline_colour.empty()) edge.outline_colour = *ReadColour(outline_colour);  // checked
 
     edge.shadow = shadow ? std::max(outline, 1) : 0;
+    edge.antialias = antialias;
     return edge;
   }
 
@@ -116,6 +118,9 @@ void AddFontOptions(CLI::App* command, FontOptions& options) {
   command->add_flag("--shadow", options.shadow,
                     "A shadow right and down of the text, as far as the outline is wide "
                     "(at least 1 pixel)");
+  command->add_flag("--antialias", options.antialias,
+                    "Smooth glyph edges, blended into the frame (default: every pixel the text's "
+                    "colour, the outline's or untouched)");
 }
 
 }  // namespace

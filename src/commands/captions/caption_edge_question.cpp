@@ -1,6 +1,7 @@
 #include "commands/captions/caption_edge_question.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "commands/core/number_parsing.h"
 #include "formats/errors.h"
@@ -10,8 +11,16 @@ namespace aviedit::captions {
 CaptionEdge CaptionEdgeFromAnswer(std::string answer) {
   CaptionEdge edge;
   bool shadow = false;
-  if (!answer.empty() && (answer.back() == 's' || answer.back() == 'S')) {
-    shadow = true;
+  // The letters behind the number, each once, in either order.
+  while (!answer.empty()) {
+    const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(answer.back())));
+    if (letter == 's' && !shadow) {
+      shadow = true;
+    } else if (letter == 'a' && !edge.antialias) {
+      edge.antialias = true;
+    } else {
+      break;
+    }
     answer.pop_back();
   }
   const std::int32_t outline = answer.empty() ? 0 : ParseInteger(answer);

@@ -10,8 +10,9 @@ namespace aviedit::captions {
 // The outline question the caption flows ask after the font dialog: "Korvonal bekerese",
 // its default "0" (no outline, the pixels of a caption as they always were). The answer is
 // the outline in pixels, an "s" behind it adds a shadow as far as the outline is wide (at
-// least 1 pixel): "0", "2", "2s", "0s"; an empty answer is 0. A number that does not parse throws
-// NumberError.
+// least 1 pixel) and an "a" smooths the glyphs' edges (antialiasing), each letter once, in
+// either order, in either case: "0", "2", "2s", "0s", "2sa", "a"; an empty number is 0. A
+// number that does not parse throws NumberError.
 [[nodiscard]] CaptionEdge AskCaptionEdge(WindowServices& services);
 
 // The edge an answer to the outline question asks for.

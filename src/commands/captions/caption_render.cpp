@@ -52,6 +52,38 @@ void MarkEdges(std::vector<std::uint8_t>& kinds, int width, int height, const Ca
   }
 }
 
+// Marks the pixels the antialiased text covers in part that have the outline colour under
+// them: every one when there is an outline (each is within it of itself), else those the
+// text's shadow falls on. `text` holds the kinds before the edges were marked.
+void MarkTextOnEdges(std::vector<std::uint8_t>& kinds, const std::vector<std::uint8_t>& coverage,
+                     const std::vector<std::uint8_t>& text, int width, int height,
+                     const CaptionEdge& edge) {
+  const auto index = [&](int x, int y) {
+    return static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+           static_cast<std::size_t>(x);
+  };
+  const int s = edge.shadow;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const std::size_t i = index(x, y);
+      if (kinds[i] != DrawnCaption::kText || coverage[i] == 255) continue;
+      const bool shadowed =
+          s > 0 && x >= s && y >= s && text[index(x - s, y - s)] != DrawnCaption::kUntouched;
+      if (edge.outline > 0 || shadowed) kinds[i] = DrawnCaption::kTextOnEdge;
+    }
+  }
+}
+
+// The caption's font: the chosen one, its glyphs smoothed in shades of grey when asked.
+QFont CaptionQFont(const Font& font, bool antialias) {
+  QFont qfont = ToQFont(font);
+  if (antialias) {
+    qfont.setStyleStrategy(
+        static_cast<QFont::StyleStrategy>(QFont::PreferAntialias | QFont::NoSubpixelAntialias));
+  }
+  return qfont;
+}
+
 }  // namespace
 
 Rgb ContrastingColour(Rgb text) {
@@ -62,7 +94,7 @@ Rgb ContrastingColour(Rgb text) {
 CaptionPainter::CaptionPainter(const Font& font, CaptionEdge edge)
     : chosen_font_(font),
       edge_(edge),
-      chosen_qfont_(ToQFont(font)),
+      chosen_qfont_(CaptionQFont(font, edge.antialias)),
       font_(chosen_qfont_),
       metrics_(font_) {}
 
@@ -128,7 +160,7 @@ DrawnCaption CaptionPainter::Render(int width, int height, std::int64_t x, std::
   mask.fill(Qt::transparent);
   {
     QPainter painter(&mask);
-    painter.setRenderHint(QPainter::TextAntialiasing, false);
+    painter.setRenderHint(QPainter::TextAntialiasing, edge_.antialias);
     painter.setFont(font_);
     painter.setPen(QColor(255, 255, 255));
     painter.drawText(static_cast<int>(x) - drawn.area.left(),
@@ -137,16 +169,24 @@ DrawnCaption CaptionPainter::Render(int width, int height, std::int64_t x, std::
   const int w = drawn.area.width(), h = drawn.area.height();
   drawn.kinds.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h),
                      DrawnCaption::kUntouched);
+  if (edge_.antialias) drawn.coverage.assign(drawn.kinds.size(), 0);
   for (int row = 0; row < h; ++row) {
     const auto* line = reinterpret_cast<const QRgb*>(mask.constScanLine(row));
     for (int column = 0; column < w; ++column) {
-      if (qAlpha(line[column]) != 0) {
-        drawn.kinds[static_cast<std::size_t>(row) * static_cast<std::size_t>(w) +
-                    static_cast<std::size_t>(column)] = DrawnCaption::kText;
-      }
+      const int alpha = qAlpha(line[column]);
+      if (alpha == 0) continue;
+      const std::size_t i = static_cast<std::size_t>(row) * static_cast<std::size_t>(w) +
+                            static_cast<std::size_t>(column);
+      drawn.kinds[i] = DrawnCaption::kText;
+      if (edge_.antialias) drawn.coverage[i] = static_cast<std::uint8_t>(alpha);
     }
   }
-  if (spread > 0) MarkEdges(drawn.kinds, w, h, edge_);
+  if (spread > 0) {
+    std::vector<std::uint8_t> text_only;
+    if (edge_.antialias) text_only = drawn.kinds;
+    MarkEdges(drawn.kinds, w, h, edge_);
+    if (edge_.antialias) MarkTextOnEdges(drawn.kinds, drawn.coverage, text_only, w, h, edge_);
+  }
   return drawn;
 }
 
@@ -160,6 +200,39 @@ void CaptionPainter::Draw(FrameBuffer& frame, std::int64_t x, std::int64_t y,
   Stamp(frame, last_);
 }
 
+namespace {
+
+// Stamps `count` pixels of one row of an antialiased caption: each the text blended over
+// the frame's pixel or the outline colour by its coverage, or the outline colour alone.
+void StampBlendedRow(const std::uint8_t* kind, const std::uint8_t* cover, std::uint8_t* pixel,
+                     int count, const DrawnCaption& caption) {
+  const Rgb& text = caption.colour;
+  const Rgb& edge = caption.edge_colour;
+  for (int k = 0; k < count; ++k, ++kind, ++cover, pixel += 3) {
+    switch (*kind) {
+      case DrawnCaption::kUntouched:
+        break;
+      case DrawnCaption::kEdge:
+        pixel[0] = edge.blue;
+        pixel[1] = edge.green;
+        pixel[2] = edge.red;
+        break;
+      case DrawnCaption::kText:
+        pixel[0] = BlendChannel(text.blue, pixel[0], *cover);
+        pixel[1] = BlendChannel(text.green, pixel[1], *cover);
+        pixel[2] = BlendChannel(text.red, pixel[2], *cover);
+        break;
+      default:  // kTextOnEdge
+        pixel[0] = BlendChannel(text.blue, edge.blue, *cover);
+        pixel[1] = BlendChannel(text.green, edge.green, *cover);
+        pixel[2] = BlendChannel(text.red, edge.red, *cover);
+        break;
+    }
+  }
+}
+
+}  // namespace
+
 void Stamp(FrameBuffer& frame, const DrawnCaption& caption) {
   if (caption.kinds.empty()) return;
   const QRect& area = caption.area;
@@ -170,6 +243,11 @@ void Stamp(FrameBuffer& frame, const DrawnCaption& caption) {
         static_cast<std::size_t>(y - area.top()) * static_cast<std::size_t>(area.width()) +
         static_cast<std::size_t>(shown.left() - area.left());
     std::uint8_t* pixel = frame.pixel(shown.left(), y);
+    if (!caption.coverage.empty()) {
+      const std::uint8_t* cover = caption.coverage.data() + (kind - caption.kinds.data());
+      StampBlendedRow(kind, cover, pixel, shown.width(), caption);
+      continue;
+    }
     for (int x = shown.left(); x <= shown.right(); ++x, ++kind, pixel += 3) {
       if (*kind == DrawnCaption::kUntouched) continue;
       const Rgb& colour = *kind == DrawnCaption::kText ? caption.colour : caption.edge_colour;

@@ -1,6 +1,7 @@
 #include "commands/captions/caption_work.h"
 
 #include <algorithm>
+#include <memory>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "formats/avi_writer.h"
 #include "formats/errors.h"
 #include "formats/output_file.h"
+#include "kernels/threads.h"
 
 namespace aviedit::captions {
 namespace {
@@ -75,24 +77,46 @@ CaptionedVideo OpenCaptionedVideo(const std::string& path, const Font& font,
   return {std::move(video), header, count};
 }
 
-// Writes frames 0 .. count - 1 of the video, each passed through `caption` first, and
-// ends with "Kesz!". The frame buffer is made once and reused for every frame.
-template <typename Caption>
+// The captions stamped into a frame, drawn once and shared by every frame that shows them:
+// nothing changes them while frames are stamped, so the threads share them as they are.
+using FrameCaptions = std::shared_ptr<const std::vector<DrawnCaption>>;
+
+// Writes frames 0 .. count - 1 of the video, each with the captions `captions_for(i)` gives
+// stamped into it (none for a null pointer), and ends with "Kesz!". Whole frames are shared
+// among the threads: each frame is read and its captions found in order, one frame at a
+// time, so `captions_for` may keep what it drew last and draw only when the captions
+// change; the stamping goes on side by side, and the frames are written in order.
+template <typename CaptionsFor>
 void WriteCaptionedFrames(CaptionedVideo& captioned, const std::string& output, Reporter& reporter,
-                          Caption&& caption) {
+                          CaptionsFor&& captions_for) {
   AviReader& video = captioned.video;
   reporter.CheckStop();
   reporter.SetProgress(0, captioned.count, 0);
   AviWriter writer(output, captioned.header, captioned.count);
-  FrameBuffer frame(video.width(), video.height());
-  WriteFrames(
-      writer, captioned.count, reporter,
-      [&](std::int32_t i) -> const FrameBuffer& {
-        video.ReadFrame(i, frame);
-        caption(i, frame);
-        return frame;
+  // Stamping a caption costs little next to reading and writing a frame: two threads keep
+  // the next frames read and stamped while the calling thread writes, and more would only
+  // wait their turn to read.
+  constexpr int kMostThreads = 2;
+  const int threads = std::min(ThreadCount(), kMostThreads);
+  const std::size_t frame_slots = FrameSlots(threads);
+  std::vector<FrameBuffer> frames(frame_slots);
+  std::vector<FrameCaptions> captions(frame_slots);
+  MakeFramesInOrder(
+      0, captioned.count, threads, reporter,
+      [&](std::size_t slot, std::int32_t i) {
+        if (frames[slot].empty()) frames[slot] = FrameBuffer(video.width(), video.height());
+        video.ReadFrame(i, frames[slot]);
+        captions[slot] = captions_for(i);
       },
-      ShowFrames::kYes);
+      [&](std::size_t slot, std::int32_t) {
+        if (!captions[slot]) return;
+        for (const DrawnCaption& caption : *captions[slot]) Stamp(frames[slot], caption);
+      },
+      [&](std::size_t slot, std::int32_t) {
+        writer.WriteFrame(frames[slot]);
+        reporter.ShowPicture(0, kFrameTop, frames[slot]);
+        captions[slot].reset();
+      });
   writer.Finish();
   reporter.Done("Kesz!");
 }
@@ -142,8 +166,12 @@ FrameRate VideoRate(const AviReader& video) {
 }
 
 std::string RateText(FrameRate rate) {
-  return std::to_string(rate.numerator) +
-         (rate.denominator == 1 ? "" : "/" + std::to_string(rate.denominator));
+  std::string text = std::to_string(rate.numerator);
+  if (rate.denominator != 1) {
+    text += '/';
+    text += std::to_string(rate.denominator);
+  }
+  return text;
 }
 
 // The part of a caption line that is laid out in a frame `width` wide: all of it up to
@@ -218,10 +246,12 @@ SubtitleInputs OpenSubtitleInputs(SubtitleParams params) {
 void BurnCaption(CaptionInputs inputs, Reporter& reporter) {
   const CaptionParams& params = inputs.params;
   CaptionPainter painter(params.font, params.edge);
-  const std::int64_t row = params.y - kFrameTop;
-  WriteCaptionedFrames(
-      inputs.video, params.output, reporter,
-      [&](std::int32_t, FrameBuffer& frame) { painter.Draw(frame, params.x, row, params.text); });
+  // The same caption in every frame, drawn once.
+  const FrameCaptions caption = std::make_shared<const std::vector<DrawnCaption>>(
+      1, painter.Render(inputs.video.video.width(), inputs.video.video.height(), params.x,
+                        params.y - kFrameTop, params.text));
+  WriteCaptionedFrames(inputs.video, params.output, reporter,
+                       [&](std::int32_t) { return caption; });
 }
 
 void BurnSubtitles(SubtitleInputs inputs, Reporter& reporter) {
@@ -237,19 +267,19 @@ void BurnSubtitles(SubtitleInputs inputs, Reporter& reporter) {
   CaptionPainter painter(params.font, params.edge);
   const int width = inputs.video.video.width();
   const int height = inputs.video.video.height();
-  // The caption of the line shown last, drawn once for every frame the line covers.
+  // The captions of the line shown last, drawn once for every frame the line covers.
   const SubtitleLine* shown = nullptr;
-  std::vector<DrawnCaption> drawn;
-  WriteCaptionedFrames(
-      inputs.video, params.output, reporter, [&](std::int32_t i, FrameBuffer& frame) {
-        const SubtitleLine* line = inputs.subtitles.LineForFrame(i);
-        if (line == nullptr || line->text.empty()) return;
-        if (line != shown) {
-          drawn = RenderCaptionLines(painter, width, height, inputs.subtitles.CaptionLines(*line));
-          shown = line;
-        }
-        for (const DrawnCaption& caption : drawn) Stamp(frame, caption);
-      });
+  FrameCaptions drawn;
+  WriteCaptionedFrames(inputs.video, params.output, reporter, [&](std::int32_t i) -> FrameCaptions {
+    const SubtitleLine* line = inputs.subtitles.LineForFrame(i);
+    if (line == nullptr || line->text.empty()) return nullptr;
+    if (line != shown) {
+      drawn = std::make_shared<const std::vector<DrawnCaption>>(
+          RenderCaptionLines(painter, width, height, inputs.subtitles.CaptionLines(*line)));
+      shown = line;
+    }
+    return drawn;
+  });
 }
 
 }  // namespace aviedit::captions

@@ -1,6 +1,7 @@
 #include "commands/captions/captions_dialogs.h"
 
 #include "commands/captions/caption_edge_question.h"
+#include "commands/captions/caption_encoding_question.h"
 #include "commands/captions/caption_work.h"
 #include "commands/core/dialog_inputs.h"
 
@@ -31,6 +32,7 @@ std::optional<Work> Subfilealillesztse1Click(WindowServices& services, AppState&
   if (!subtitles) return std::nullopt;
   SubtitleParams params;
   params.subtitles = *subtitles;
+  params.encoding = AskSubtitleEncoding(services, *subtitles);
   params.font = services.RunFontDialog();
   params.edge = AskCaptionEdge(services);
   params.video = state.InputFileName;

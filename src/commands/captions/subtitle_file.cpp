@@ -162,6 +162,18 @@ SubtitleFile SubtitleFile::Read(const std::string& path, const std::string& enco
   }
 }
 
+bool SubtitleFile::EncodingIsGuessed(const std::string& path) {
+  try {
+    BinaryFile file(path, BinaryFile::Mode::kRead);
+    if (file.Size() > kLargestFile) return false;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file.Size()));
+    file.Read(std::span<std::uint8_t>(bytes));
+    return captions::EncodingIsGuessed(bytes);
+  } catch (const Error&) {
+    return false;  // the work says why it cannot be read
+  }
+}
+
 const SubtitleLine* SubtitleFile::LineForFrame(std::int64_t n) const {
   for (const SubtitleLine& line : lines_) {
     if (line.start <= n && n <= line.end) return &line;

@@ -52,6 +52,9 @@ class SubtitleFile {
   // Reads the whole file; a file that cannot be read throws its file error, one that is
   // not text or larger than 64 MiB an Error naming it.
   [[nodiscard]] static SubtitleFile Read(const std::string& path, const std::string& encoding = {});
+  // Whether the encoding of the file at `path` is left to a guess (EncodingIsGuessed); false
+  // for a file that cannot be read or is larger than 64 MiB, which Read refuses.
+  [[nodiscard]] static bool EncodingIsGuessed(const std::string& path);
 
   [[nodiscard]] const std::vector<SubtitleLine>& lines() const { return lines_; }
   [[nodiscard]] SubtitleFormat format() const { return format_; }

@@ -179,6 +179,16 @@ std::string SubtitleTextToUtf8(std::string_view bytes) {
   return out;
 }
 
+bool EncodingIsGuessed(std::span<const std::uint8_t> bytes) {
+  const std::string_view raw(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (StartsWith(raw, "\xEF\xBB\xBF") || StartsWith(raw, "\xFF\xFE") ||
+      StartsWith(raw, "\xFE\xFF")) {
+    return false;
+  }
+  return raw.find('\0') != std::string_view::npos ||
+         !IsValidUtf8(raw.substr(0, raw.find(kEndOfFile)));
+}
+
 SubtitleText DecodeSubtitleBytes(std::span<const std::uint8_t> bytes, const std::string& encoding) {
   const std::string_view raw(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   // Single-byte reads end at the first byte 26 and are checked for NUL bytes as a whole;

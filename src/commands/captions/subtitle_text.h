@@ -28,6 +28,12 @@ struct SubtitleText {
 [[nodiscard]] SubtitleText DecodeSubtitleBytes(std::span<const std::uint8_t> bytes,
                                                const std::string& encoding = {});
 
+// Whether the bytes leave their encoding to a guess when none is named: they have no
+// byte-order mark, and they are not valid UTF-8 before their first character 26 (so they are
+// read as Windows-1250) or they hold a NUL byte (so they are refused as not text, as UTF-16
+// without a mark is).
+[[nodiscard]] bool EncodingIsGuessed(std::span<const std::uint8_t> bytes);
+
 // The bytes as UTF-8: themselves when they are valid UTF-8, otherwise read as Windows-1250
 // (its five unassigned bytes become U+FFFD).
 [[nodiscard]] std::string SubtitleTextToUtf8(std::string_view bytes);

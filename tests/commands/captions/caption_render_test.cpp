@@ -258,6 +258,100 @@ TEST(CaptionEdges, GlyphsOutsideTheFrameOutlineIntoIt) {
   }
 }
 
+// One channel blended by hand: text over what lies under it, rounded to the nearest.
+TEST(CaptionAntialias, TheBlendRoundsToTheNearest) {
+  struct Case {
+    int text, under, coverage, blended;
+  };
+  for (const Case& c : std::vector<Case>{{1, 0, 127, 0},  // 0.498
+                                         {1, 0, 128, 1},  // 0.502
+                                         {0, 1, 127, 1},
+                                         {0, 1, 128, 0},
+                                         {255, 0, 255, 255},
+                                         {200, 100, 0, 100},
+                                         {200, 100, 1, 100},     // 100.39
+                                         {200, 100, 2, 101},     // 100.78
+                                         {10, 250, 200, 62}}) {  // 61.76
+    EXPECT_EQ(BlendChannel(static_cast<std::uint8_t>(c.text), static_cast<std::uint8_t>(c.under),
+                           static_cast<std::uint8_t>(c.coverage)),
+              c.blended)
+        << c.text << " over " << c.under << " by " << c.coverage;
+  }
+}
+
+// Antialiased text covers the pixels it touches in part; each becomes the text's colour
+// blended over the frame's pixel, or over the outline colour where the outline or shadow
+// lies under it; untouched pixels of the outline and shadow take its colour, the rest keep
+// the frame's. Over no edge, an outline and a shadow alone, on a frame with a different
+// colour in every pixel and the text running off its right edge.
+TEST(CaptionAntialias, PixelsBlendByTheTextsCoverage) {
+  const Rgb text_colour{250, 40, 120};
+  const Rgb edge_colour{5, 90, 200};
+  const Font font = MakeFont("DejaVu Sans", 13, text_colour);
+  const FrameBuffer ground = PatternFrame(70, 40, 5);
+  for (const CaptionEdge& edge :
+       {CaptionEdge{0, edge_colour, 0, true}, CaptionEdge{2, edge_colour, 0, true},
+        CaptionEdge{0, edge_colour, 1, true}, CaptionEdge{1, edge_colour, 2, true}}) {
+    SCOPED_TRACE(::testing::Message() << "outline " << edge.outline << " shadow " << edge.shadow);
+    CaptionPainter painter(font, edge);
+    const DrawnCaption drawn = painter.Render(70, 40, 6, 4, "Kedd yg Wide");
+    ASSERT_EQ(drawn.coverage.size(), drawn.kinds.size());
+    const auto cover = [&](int x, int y) -> int {
+      if (!drawn.area.contains(x, y)) return 0;
+      return drawn.coverage[static_cast<std::size_t>(y - drawn.area.top()) *
+                                static_cast<std::size_t>(drawn.area.width()) +
+                            static_cast<std::size_t>(x - drawn.area.left())];
+    };
+    const int r = edge.outline, s = edge.shadow;
+    const auto outlined = [&](int x, int y) {
+      for (int dy = -r; dy <= r; ++dy) {
+        for (int dx = -r; dx <= r; ++dx) {
+          if (dx * dx + dy * dy <= r * r && cover(x + dx, y + dy) > 0) return true;
+        }
+      }
+      return false;
+    };
+    // Outline or shadow under the pixel, whether or not the text touches it.
+    const auto edged = [&](int x, int y) {
+      return (r > 0 && outlined(x, y)) || (s > 0 && outlined(x - s, y - s));
+    };
+    FrameBuffer frame = ground;
+    Stamp(frame, drawn);
+    int partial = 0, full = 0;
+    for (int y = 0; y < 40; ++y) {
+      for (int x = 0; x < 70; ++x) {
+        const std::uint8_t* was = ground.pixel(x, y);
+        const std::uint8_t* now = frame.pixel(x, y);
+        const int a = cover(x, y);
+        const bool on_edge = edged(x, y);
+        const std::uint8_t under[3] = {on_edge ? edge_colour.blue : was[0],
+                                       on_edge ? edge_colour.green : was[1],
+                                       on_edge ? edge_colour.red : was[2]};
+        const int text[3] = {text_colour.blue, text_colour.green, text_colour.red};
+        for (int channel = 0; channel < 3; ++channel) {
+          const int expected = (text[channel] * a + under[channel] * (255 - a) + 127) / 255;
+          ASSERT_EQ(now[channel], expected) << x << "," << y << " channel " << channel;
+        }
+        if (a == 255) ++full;
+        if (a > 0 && a < 255) ++partial;
+      }
+    }
+    EXPECT_GT(partial, 40);  // smoothed edges, not hard ones
+    EXPECT_GT(full, 10);
+  }
+}
+
+// Without antialiasing nothing is blended: the caption keeps its hard pixels.
+TEST(CaptionAntialias, OnlyWhenAsked) {
+  const Font font = MakeFont("DejaVu Sans", 13, {250, 40, 120});
+  EXPECT_TRUE(CaptionPainter(font).Render(70, 40, 6, 4, "Kedd").coverage.empty());
+  FrameBuffer hard = PatternFrame(70, 40, 5);
+  FrameBuffer smooth = hard;
+  CaptionPainter(font).Draw(hard, 6, 4, "Kedd");
+  CaptionPainter(font, CaptionEdge{0, std::nullopt, 0, true}).Draw(smooth, 6, 4, "Kedd");
+  EXPECT_FALSE(hard == smooth);
+}
+
 TEST(CaptionEdges, TheOutlineContrastsWithTheText) {
   EXPECT_EQ(ContrastingColour({255, 255, 0}), (Rgb{0, 0, 0}));
   EXPECT_EQ(ContrastingColour({255, 255, 255}), (Rgb{0, 0, 0}));

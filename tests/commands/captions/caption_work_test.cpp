@@ -8,9 +8,11 @@
 #include <set>
 #include <stop_token>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "caption_support.h"
+#include "commands/core/dialog_inputs.h"
 #include "formats/errors.h"
 #include "support/ffmpeg.h"
 #include "support/fixtures.h"
@@ -104,6 +106,19 @@ TEST(BurnCaption, ZeroSecondsWritesAVideoOfNoFrames) {
   EXPECT_EQ(AviReader(params.output).frame_count(), 0);
 }
 
+// Keeps the pictures the work shows on the canvas as it goes, and where.
+class ShowingReporter : public RecordingReporter {
+ public:
+  void ShowPicture(int x, int y, const FrameBuffer& picture) override {
+    places.emplace_back(x, y);
+    shown.push_back(picture);
+  }
+  std::vector<std::pair<int, int>> places;
+  std::vector<FrameBuffer> shown;
+};
+
+// Each line's caption in the frames it covers, the others as they were; every frame is
+// shown where the canvas holds a frame as it is written, in order.
 TEST(BurnSubtitles, CaptionsTheFramesEachLineCovers) {
   TempDir dir;
   const int w = 120, h = 48;
@@ -115,12 +130,16 @@ TEST(BurnSubtitles, CaptionsTheFramesEachLineCovers) {
   params.output = dir / "out.avi";
   params.seconds = 5;
   params.font.colour = {250, 250, 250};
-  RecordingReporter reporter;
+  ShowingReporter reporter;
   BurnSubtitles(OpenSubtitleInputs(params), reporter);
   EXPECT_EQ(reporter.messages(), "Kesz!");
 
   const std::vector<FrameBuffer> frames = ReadAllFrames(params.output);
   ASSERT_EQ(frames.size(), 125u);
+  EXPECT_EQ(reporter.shown, frames);
+  EXPECT_EQ(reporter.places,
+            (std::vector<std::pair<int, int>>(125, std::pair<int, int>{0, kFrameTop})));
+  EXPECT_EQ(reporter.position(), 125);
   for (int i = 0; i < 125; ++i) {
     const FrameBuffer input = PatternFrame(w, h, i);
     const std::string text = i <= 49 ? "Hello" : (i >= 75 && i <= 99 ? "World" : "");

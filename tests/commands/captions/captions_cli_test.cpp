@@ -153,6 +153,77 @@ TEST_F(CaptionCli, OutlineAndShadowMatchTheWork) {
   EXPECT_FALSE(ReadAllFrames(dir_ / "cli.avi") == ReadAllFrames(dir_ / "plain.avi"));
 }
 
+// --antialias smooths the glyphs' edges as the work does; without it the pixels stay hard.
+TEST_F(CaptionCli, AntialiasMatchesTheWork) {
+  const CliRun run =
+      Cli({"caption", Path("in.avi"), "--text", "Smooth", "--x", "2", "--y", "4", "--seconds", "1",
+           "--color", "ffff00", "--outline", "1", "--antialias", "-o", Path("cli.avi")},
+          dir_);
+  ASSERT_EQ(run.status, 0) << run.output;
+  CaptionParams params;
+  params.video = dir_ / "in.avi";
+  params.output = dir_ / "work.avi";
+  params.text = "Smooth";
+  params.x = 2;
+  params.y = 4 + kFrameTop;
+  params.seconds = 1;
+  params.font.colour = {255, 255, 0};
+  params.edge = {1, std::nullopt, 0, true};
+  RecordingReporter reporter;
+  BurnCaption(OpenCaptionInputs(params), reporter);
+  EXPECT_EQ(ReadAllFrames(dir_ / "cli.avi"), ReadAllFrames(dir_ / "work.avi"));
+  params.edge.antialias = false;
+  params.output = dir_ / "hard.avi";
+  BurnCaption(OpenCaptionInputs(params), reporter);
+  EXPECT_FALSE(ReadAllFrames(dir_ / "cli.avi") == ReadAllFrames(dir_ / "hard.avi"));
+}
+
+// Frames are captioned side by side: the output is the same bytes whatever number of threads
+// is asked for, with the caption changing from one frame to the next (each line drawn once
+// and shared by the frames in flight), gaps without one, two-line captions and an outline.
+TEST_F(CaptionCli, SameFramesOnAnyNumberOfThreads) {
+  std::string file;
+  for (int k = 0; k < 30; k += 3) {
+    file += "{" + std::to_string(k) + "}{" + std::to_string(k) + "}Line " + std::to_string(k) +
+            "\n{" + std::to_string(k + 1) + "}{" + std::to_string(k + 1) + "}Top|Bottom " +
+            std::to_string(k) + "\n";
+  }
+  WriteAll(dir_ / "changing.sub", std::vector<std::uint8_t>(file.begin(), file.end()));
+  const std::vector<std::vector<std::string>> commands = {
+      {"subtitles", Path("in.avi"), Path("changing.sub"), "--seconds", "2", "--outline", "1"},
+      {"caption", Path("in.avi"), "--text", "All", "--x", "3", "--y", "2", "--seconds", "2"},
+  };
+  for (const std::vector<std::string>& command : commands) {
+    std::vector<FrameBuffer> one_thread;
+    for (const std::string threads : {"1", "2", "7", "40"}) {
+      SCOPED_TRACE(command[0] + " --threads " + threads);
+      std::vector<std::string> arguments = {"--threads", threads};
+      arguments.insert(arguments.end(), command.begin(), command.end());
+      arguments.insert(arguments.end(), {"-o", Path("out.avi")});
+      const CliRun run = Cli(arguments, dir_);
+      ASSERT_EQ(run.status, 0) << run.output;
+      const std::vector<FrameBuffer> frames = ReadAllFrames(dir_ / "out.avi");
+      ASSERT_EQ(frames.size(), 50u);
+      if (one_thread.empty()) {
+        one_thread = frames;
+        continue;
+      }
+      EXPECT_EQ(frames, one_thread);
+    }
+  }
+  // The subtitles' frames: a caption, a caption, none, in turn, then none.
+  const CliRun run = Cli({"--threads", "7", "subtitles", Path("in.avi"), Path("changing.sub"),
+                          "--seconds", "2", "--outline", "1", "-o", Path("out.avi")},
+                         dir_);
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::vector<FrameBuffer> frames = ReadAllFrames(dir_ / "out.avi");
+  for (int k = 0; k < 50; ++k) {
+    SCOPED_TRACE("frame " + std::to_string(k));
+    EXPECT_EQ(frames[static_cast<std::size_t>(k)] == PatternFrame(64, 32, k),
+              k % 3 == 2 || k >= 30);
+  }
+}
+
 // Refusals exit 1 with the message and write nothing; values that are not what the option
 // takes are usage errors, exit 2.
 TEST_F(CaptionCli, RefusalsAndUsageErrors) {

@@ -8,6 +8,7 @@
 
 #include "caption_support.h"
 #include "commands/captions/caption_edge_question.h"
+#include "commands/captions/caption_encoding_question.h"
 #include "commands/captions/caption_work.h"
 #include "formats/errors.h"
 #include "support/fixtures.h"
@@ -22,7 +23,9 @@ std::vector<std::string> Titles(const ScriptedServices& services) {
   std::vector<std::string> titles;
   for (const auto& box : services.input_boxes) {
     EXPECT_EQ(box.prompt, box.title);
-    EXPECT_EQ(box.default_text, box.title == "Korvonal bekerese" ? "0" : "");
+    EXPECT_EQ(box.default_text, box.title == "Korvonal bekerese"  ? "0"
+                                : box.title == "Kodolas bekerese" ? "Windows-1250"
+                                                                  : "");
     titles.push_back(box.title);
   }
   return titles;
@@ -157,7 +160,8 @@ TEST_F(CaptionDialogs, SubtitlesAskFileThenFontThenWriteEdit5) {
   }
 }
 
-// The outline question's answer: pixels, an "s" behind for a shadow.
+// The outline question's answer: pixels, an "s" behind for a shadow, an "a" for smoothed
+// glyph edges.
 TEST_F(CaptionDialogs, TheOutlineQuestionOutlinesTheSubtitles) {
   struct Case {
     std::string answer;
@@ -168,10 +172,14 @@ TEST_F(CaptionDialogs, TheOutlineQuestionOutlinesTheSubtitles) {
                                          {"2", {2, std::nullopt, 0}},
                                          {"3s", {3, std::nullopt, 3}},
                                          {"0S", {0, std::nullopt, 1}},
-                                         {"$2", {2, std::nullopt, 0}}}) {
+                                         {"$2", {2, std::nullopt, 0}},
+                                         {"a", {0, std::nullopt, 0, true}},
+                                         {"2sa", {2, std::nullopt, 2, true}},
+                                         {"2As", {2, std::nullopt, 2, true}}}) {
     EXPECT_EQ(CaptionEdgeFromAnswer(c.answer), c.edge) << c.answer;
   }
   EXPECT_THROW(static_cast<void>(CaptionEdgeFromAnswer("s2")), NumberError);
+  EXPECT_THROW(static_cast<void>(CaptionEdgeFromAnswer("2ss")), NumberError);
   EXPECT_THAT([] { static_cast<void>(CaptionEdgeFromAnswer("101")); },
               ::testing::ThrowsMessage<Error>(
                   ::testing::StrEq("The outline must be from 0 to 100 pixels: 101")));
@@ -192,6 +200,76 @@ TEST_F(CaptionDialogs, TheOutlineQuestionOutlinesTheSubtitles) {
   params.edge = {2, std::nullopt, 2};
   BurnSubtitles(OpenSubtitleInputs(params), reporter);
   EXPECT_EQ(ReadAllFrames(dir_ / "captioned.avi"), ReadAllFrames(dir_ / "work.avi"));
+}
+
+// A subtitle file whose bytes do not settle its encoding is asked about right after it is
+// chosen; the answer names the code page, and Cancel, an empty answer or the default keep
+// the reading as Windows-1250. Files with a byte-order mark, in UTF-8 or missing are not
+// asked about.
+TEST_F(CaptionDialogs, ASubtitleFileNotInUtf8AsksItsEncoding) {
+  const std::vector<std::uint8_t> timing = {'{', '0', '}', '{', '9', '}'};
+  const auto file = [&](const std::string& name, const std::vector<std::uint8_t>& text) {
+    std::vector<std::uint8_t> bytes = timing;
+    bytes.insert(bytes.end(), text.begin(), text.end());
+    WriteAll(dir_ / name, bytes);
+    return std::string(dir_ / name);
+  };
+  const std::string cyrillic = file("cyrillic.sub", {0xD0, 0x96, 0xD0, 0xB8});  // UTF-8
+  const std::string hungarian = file("hungarian.sub", {0xC5, 0x91, 0xC5, 0xB1});
+  WriteAll(dir_ / "utf16.sub", {'{', 0, '0', 0, '}', 0, '{', 0, '9', 0, '}', 0, 0x16, 0x04});
+  WriteAll(dir_ / "marked.sub",
+           {0xFF, 0xFE, '{', 0, '0', 0, '}', 0, '{', 0, '9', 0, '}', 0, 0x16, 0x04, 0x38, 0x04});
+  struct Case {
+    std::string subtitles;
+    std::vector<std::string> answers;  // the encoding's, then the outline's
+    bool asked;
+    std::string same_as;  // the file whose frames come out
+  };
+  const std::vector<Case> cases = {
+      {file("cp1251.sub", {0xC6, 0xE8}), {"CP1251"}, true, cyrillic},
+      {dir_ / "utf16.sub", {"UTF-16LE"}, true, file("zhe.sub", {0xD0, 0x96})},
+      {file("w1250.sub", {0xF5, 0xFB}), {ScriptedServices::kCancel}, true, hungarian},
+      {dir_ / "w1250.sub", {" windows-1250 "}, true, hungarian},
+      {dir_ / "w1250.sub", {""}, true, hungarian},
+      {cyrillic, {}, false, cyrillic},
+      {dir_ / "marked.sub", {}, false, cyrillic},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.subtitles + " " + (c.answers.empty() ? "" : c.answers[0]));
+    services_.input_boxes.clear();
+    services_.font_answers = {font_};
+    services_.open_answers = {c.subtitles};
+    services_.input_answers.assign(c.answers.begin(), c.answers.end());
+    std::optional<Work> work = Subfilealillesztse1Click(services_, state_);
+    ASSERT_TRUE(work);
+    std::vector<std::string> asked = {"Korvonal bekerese"};
+    if (c.asked) asked.insert(asked.begin(), "Kodolas bekerese");
+    EXPECT_EQ(Titles(services_), asked);
+    RecordingReporter reporter;
+    (*work)(reporter);
+    SubtitleParams params;
+    params.video = dir_ / "in.avi";
+    params.subtitles = c.same_as;
+    params.output = dir_ / "expected.avi";
+    params.seconds = 1;
+    params.font = font_;
+    BurnSubtitles(OpenSubtitleInputs(params), reporter);
+    const std::vector<FrameBuffer> frames = ReadAllFrames(dir_ / "captioned.avi");
+    EXPECT_EQ(frames, ReadAllFrames(dir_ / "expected.avi"));
+    EXPECT_FALSE(frames[0] == PatternFrame(64, 32, 0));
+  }
+  EXPECT_EQ(SubtitleEncodingFromAnswer("\tUTF-16BE "), "UTF-16BE");
+  EXPECT_EQ(SubtitleEncodingFromAnswer("WINDOWS-1250"), "");
+
+  // A missing file is not asked about: the work says it cannot be read.
+  services_.input_boxes.clear();
+  services_.font_answers = {font_};
+  services_.open_answers = {dir_ / "missing.sub"};
+  std::optional<Work> work = Subfilealillesztse1Click(services_, state_);
+  ASSERT_TRUE(work);
+  EXPECT_EQ(Titles(services_), std::vector<std::string>{"Korvonal bekerese"});
+  RecordingReporter reporter;
+  EXPECT_THROW((*work)(reporter), Error);
 }
 
 // The opened video replaced by another picture format after it was opened.

@@ -279,6 +279,32 @@ TEST(SubtitleEncoding, NotTextIsRefused) {
                   ::testing::StartsWith("The encoding is not known: NO-SUCH-CODE-PAGE")));
 }
 
+// The encoding is left to a guess only without a byte-order mark, for bytes that are not
+// valid UTF-8 before the end-of-file character or that hold a NUL byte anywhere.
+TEST(SubtitleEncoding, WhenTheEncodingIsAGuess) {
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {"{0}{9}plain", false},
+      {"{0}{9}\xC5\x91 UTF-8", false},
+      {"", false},
+      {"\xEF\xBB\xBF{0}{9}\xF5", false},  // a mark decides, whatever follows
+      {"\xFF\xFE" + Encoded("{0}{9}A", "UTF-16LE"), false},
+      {"\xFE\xFF" + Encoded("{0}{9}A", "UTF-16BE"), false},
+      {"{0}{9}\xF5", true},                     // Windows-1250 by the guess
+      {"{0}{9}\xC5", true},                     // a sequence cut off by the end
+      {Encoded("{0}{9}Hi", "UTF-16LE"), true},  // NUL bytes: UTF-16 without its mark
+      {"{0}{9}A\x1a\xF5", false},               // behind the end-of-file character
+      {std::string("{0}{9}A\x1a\0", 9), true},
+  };
+  for (const auto& [bytes, guessed] : cases) {
+    EXPECT_EQ(
+        EncodingIsGuessed({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}),
+        guessed)
+        << ::testing::PrintToString(bytes);
+  }
+  TempDir dir;
+  EXPECT_FALSE(SubtitleFile::EncodingIsGuessed(dir / "missing.sub"));
+}
+
 // Bytes that do not decode become U+FFFD, and the file's lines holding one are named.
 TEST(SubtitleEncoding, UnreadableCharactersAreReplacedAndTheirLinesNamed) {
   struct Case {
