@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,10 +21,11 @@
 namespace aviedit::testing {
 
 struct CliResult {
-  int status = -1;  // the exit status, or -1 when a signal ended the program
-  int signal = 0;   // the signal that ended it, or 0
-  std::string out;  // what it wrote on standard output
-  std::string err;  // what it wrote on standard error
+  int status = -1;    // the exit status, or -1 when a signal ended the program
+  int signal = 0;     // the signal that ended it, or 0
+  std::string out;    // what it wrote on standard output
+  std::string err;    // what it wrote on standard error
+  long peak_kib = 0;  // the most memory it held at once (its peak resident set), in KiB
 };
 
 // One run of aviedit-cli: started with `args` (no shell between: every argument reaches it
@@ -64,7 +66,8 @@ class CliRun {
   [[nodiscard]] bool running() {
     if (pid_ < 0 || ended_) return false;
     int raw = 0;
-    if (::waitpid(pid_, &raw, WNOHANG) == pid_) Ended(raw);
+    rusage usage{};
+    if (::wait4(pid_, &raw, WNOHANG, &usage) == pid_) Ended(raw, usage);
     return !ended_;
   }
 
@@ -78,7 +81,8 @@ class CliRun {
     if (pid_ < 0) return result_;
     while (!ended_) {
       int raw = 0;
-      if (::waitpid(pid_, &raw, 0) == pid_) Ended(raw);
+      rusage usage{};
+      if (::wait4(pid_, &raw, 0, &usage) == pid_) Ended(raw, usage);
     }
     const std::vector<std::uint8_t> out = ReadAll(out_path_);
     const std::vector<std::uint8_t> err = ReadAll(err_path_);
@@ -88,8 +92,9 @@ class CliRun {
   }
 
  private:
-  void Ended(int raw) {
+  void Ended(int raw, const rusage& usage) {
     ended_ = true;
+    result_.peak_kib = usage.ru_maxrss;
     if (WIFEXITED(raw)) result_.status = WEXITSTATUS(raw);
     if (WIFSIGNALED(raw)) result_.signal = WTERMSIG(raw);
   }

@@ -41,7 +41,7 @@ void JoinVideos(JoinInputs inputs, Reporter& reporter) {
   reporter.SetProgress(0, frames, 1);
 
   AviWriter output(inputs.params.output, first.header(), frames);
-  std::vector<std::uint8_t> buffer(output.frame_bytes());
+  std::vector<std::uint8_t> buffer = StoredFrameBuffer(output, frames);
   CopyStoredFrames(first, 0, first.frame_count(), output, buffer, reporter);
   CopyStoredFrames(second, 0, second.frame_count(), output, buffer, reporter);
   FinishVideo(output, reporter, "Kesz!");

@@ -28,6 +28,9 @@ void ResizeVideo(ResizeInputs inputs, Reporter& reporter) {
 
   AviReader& input = inputs.video;
   const int count = input.frame_count();
+  // A resized copy of no frames would be of no use, and an exit status of success would hide
+  // that the input holds nothing.
+  if (count == 0) throw Error("The video holds no frames to resize: " + input.path());
   CheckVideoFits(count, params.width, params.height);
   // The output's header by the kernel's header rule, before the first frame: the writer
   // lays out the file from it. Each frame's scaling fills in the same header again.

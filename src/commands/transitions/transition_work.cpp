@@ -80,7 +80,7 @@ void RunTransition(TransitionInputs inputs, Reporter& reporter) {
 
   AviWriter output(params.output, header, static_cast<std::int32_t>(total));
   reporter.SetProgress(0, static_cast<int>(total), 0);
-  std::vector<std::uint8_t> stored(output.frame_bytes());
+  std::vector<std::uint8_t> stored = StoredFrameBuffer(output, total);
 
   CopyStoredFrames(first, 0, n1 - t, output, stored, reporter);
 

@@ -27,8 +27,7 @@ void RepairVideo(RepairInputs inputs, Reporter& reporter) {
   CheckVideoFits(count, input.width(), input.height());
   AviWriter writer(params.output, input.header(), count);
   reporter.SetProgress(0, count, 0);
-  // A video without frames needs no frame buffer, however large its picture says it is.
-  std::vector<std::uint8_t> buffer(count > 0 ? writer.frame_bytes() : 0);
+  std::vector<std::uint8_t> buffer = StoredFrameBuffer(writer, count);
   CopyStoredFrames(input, 0, count, writer, buffer, reporter);
   FinishVideo(writer, reporter, "Kesz");
 }

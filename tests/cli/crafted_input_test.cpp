@@ -1,0 +1,71 @@
+// aviedit-cli on crafted and damaged videos: what a video without frames costs the commands
+// that copy it, and the repairs a damaged input needed said on standard error.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "formats/avi_reader.h"
+#include "support/fixtures.h"
+#include "support/riff_builder.h"
+#include "support/run_cli.h"
+
+namespace aviedit {
+namespace {
+
+using testing::AviRecipe;
+using testing::CliResult;
+using testing::RunCli;
+using testing::TempDir;
+
+// A video that claims the largest picture and holds no frames: its header says a frame is
+// 768 MiB, and its file is under 1 KiB.
+void WriteLargeEmptyVideo(const std::string& path) {
+  AviRecipe r;
+  r.width = r.height = 16384;
+  r.index = AviRecipe::Index::kNone;
+  testing::WriteAll(path, testing::BuildAvi(r));
+}
+
+// Far less than one 16384 x 16384 frame (768 MiB), far more than the program needs.
+constexpr long kNoFrameKib = 256 * 1024;
+
+TEST(CraftedInput, AVideoWithoutFramesIsCopiedWithoutAFrameBuffer) {
+  TempDir dir;
+  WriteLargeEmptyVideo(dir / "empty.avi");
+  const std::vector<std::vector<std::string>> commands = {
+      {"join", "empty.avi", "empty.avi", "-o", "out.avi"},
+      {"transition", "blend", "empty.avi", "empty.avi", "--length", "0", "-o", "out.avi"},
+      {"transition", "wipe", "empty.avi", "empty.avi", "--length", "0", "-o", "out.avi"},
+      {"repair", "empty.avi", "-o", "out.avi"},
+  };
+  for (const std::vector<std::string>& args : commands) {
+    SCOPED_TRACE(args[0] + " " + args[1]);
+    std::filesystem::remove(dir / "out.avi");
+    const CliResult r = RunCli(args, dir.path().string());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_LT(r.peak_kib, kNoFrameKib);
+    const AviReader out(dir / "out.avi");
+    EXPECT_EQ(out.frame_count(), 0);
+    EXPECT_EQ(out.width(), 16384);
+  }
+}
+
+// A resized copy of nothing is refused, so that a script sees the input held no frames.
+TEST(CraftedInput, ResizingAVideoWithoutFramesIsRefused) {
+  TempDir dir;
+  WriteLargeEmptyVideo(dir / "empty.avi");
+  const CliResult r =
+      RunCli({"resize", "empty.avi", "--width", "64", "--height", "48", "-o", "out.avi"},
+             dir.path().string());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "aviedit-cli: The video holds no frames to resize: empty.avi\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "out.avi"));
+  EXPECT_LT(r.peak_kib, kNoFrameKib);
+}
+
+}  // namespace
+}  // namespace aviedit
