@@ -67,5 +67,43 @@ TEST(CraftedInput, ResizingAVideoWithoutFramesIsRefused) {
   EXPECT_LT(r.peak_kib, kNoFrameKib);
 }
 
+// A capture of 60 frames of 8 x 4 without an index, cut in its last frame.
+void WriteCutCapture(const std::string& path) {
+  AviRecipe r;
+  r.index = AviRecipe::Index::kNone;
+  for (int k = 0; k < 60; ++k) r.frames.push_back(testing::PatternFrame(8, 4, k));
+  testing::Bytes bytes = testing::BuildAvi(r);
+  bytes.resize(bytes.size() - 10);
+  testing::WriteAll(path, bytes);
+}
+
+// Every command that writes a new video from a damaged one says what the reader repaired,
+// a warning line for each repair naming the file, and goes on to its end.
+TEST(CraftedInput, CommandsOnADamagedVideoSayItsRepairs) {
+  TempDir dir;
+  WriteCutCapture(dir / "cut.avi");
+  testing::WritePatternVideo(dir / "whole.avi", 8, 4, 60);
+  const std::string srt = "1\n00:00:00,000 --> 00:00:01,000\nhi\n";
+  testing::WriteAll(dir / "lines.srt", testing::Bytes(srt.begin(), srt.end()));
+  const std::string repairs =
+      "aviedit-cli: cut.avi: movi list cut short by the end of the file\n"
+      "aviedit-cli: cut.avi: last frame cut short: 59 of 60 frames read\n";
+  const std::vector<std::vector<std::string>> commands = {
+      {"join", "whole.avi", "cut.avi", "-o", "out.avi"},
+      {"split", "cut.avi", "--at", "1", "-d", "parts"},
+      {"resize", "cut.avi", "--width", "4", "--height", "2", "-o", "out.avi"},
+      {"transition", "blend", "cut.avi", "whole.avi", "--length", "5", "-o", "out.avi"},
+      {"caption", "cut.avi", "--text", "hi", "--x", "0", "--y", "0", "--seconds", "1", "-o",
+       "out.avi"},
+      {"subtitles", "cut.avi", "lines.srt", "--seconds", "1", "-o", "out.avi"},
+  };
+  for (const std::vector<std::string>& args : commands) {
+    SCOPED_TRACE(args[0]);
+    const CliResult r = RunCli(args, dir.path().string());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, repairs);
+  }
+}
+
 }  // namespace
 }  // namespace aviedit

@@ -7,6 +7,7 @@
 
 #include "commands/core/frame_writing.h"
 #include "commands/core/mismatch.h"
+#include "commands/core/repair_notes.h"
 #include "formats/errors.h"
 #include "formats/output_file.h"
 #include "kernels/kernels.h"
@@ -68,6 +69,8 @@ void RunTransition(TransitionInputs inputs, Reporter& reporter) {
   const TransitionParams& params = inputs.params;
   AviReader& first = inputs.first;
   AviReader& second = inputs.second;
+  PassOnRepairs(first, reporter);
+  PassOnRepairs(second, reporter);
 
   const int n1 = first.frame_count();
   const int n2 = second.frame_count();

@@ -1,0 +1,34 @@
+#include "commands/core/repair_notes.h"
+
+#include <string>
+
+namespace aviedit {
+namespace {
+
+std::string RepairLine(const AviReader& video, const std::string& repair) {
+  return video.path() + ": " + repair;
+}
+
+// The repairs of `video`, a line each, joined by newlines; empty for an undamaged video.
+std::string RepairText(const AviReader& video) {
+  std::string text;
+  for (const std::string& repair : video.layout().repairs) {
+    text += (text.empty() ? "" : "\n") + RepairLine(video, repair);
+  }
+  return text;
+}
+
+}  // namespace
+
+void PassOnRepairs(const AviReader& video, Reporter& reporter) {
+  for (const std::string& repair : video.layout().repairs) {
+    reporter.Message(RepairLine(video, repair));
+  }
+}
+
+void ShowRepairs(const AviReader& video, WindowServices& services) {
+  const std::string text = RepairText(video);
+  if (!text.empty()) services.ShowMessage(text);
+}
+
+}  // namespace aviedit
