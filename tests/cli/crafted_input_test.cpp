@@ -67,6 +67,21 @@ TEST(CraftedInput, ResizingAVideoWithoutFramesIsRefused) {
   EXPECT_LT(r.peak_kib, kNoFrameKib);
 }
 
+// A picture whose rows are said to start at byte 10, inside its file header, is refused by that
+// name, and nothing is written.
+TEST(CraftedInput, APictureWhoseRowsStartInsideItsHeadersIsRefused) {
+  TempDir dir;
+  testing::Bytes bmp = testing::BmpBytes(testing::PatternFrame(4, 3));
+  bmp[10] = 10;
+  testing::WriteAll(dir / "p.bmp", bmp);
+  const CliResult r = RunCli({"picture", "hue", "p.bmp", "-o", "out.avi"}, dir.path().string());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "aviedit-cli: Damaged BMP picture (its pixel rows would start inside its headers): "
+            "p.bmp\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "out.avi"));
+}
+
 // A capture of 60 frames of 8 x 4 without an index, cut in its last frame.
 void WriteCutCapture(const std::string& path) {
   AviRecipe r;
