@@ -13,6 +13,7 @@
 #include <ctime>
 #include <exception>
 #include <iostream>
+#include <sstream>
 #include <thread>
 
 #include "kernels/threads.h"
@@ -44,7 +45,9 @@ class TerminalReporter : public Reporter {
   }
   void Message(const std::string& text) override {
     EndLine();
-    std::cerr << kMessagePrefix << text << '\n';
+    // Each line of a message is a line of its own, behind the prefix.
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) std::cerr << kMessagePrefix << line << '\n';
   }
   // Success is the exit status; the closing message is not printed.
   void Done(const std::string&) override { EndLine(); }

@@ -5,15 +5,11 @@
 namespace aviedit {
 namespace {
 
-std::string RepairLine(const AviReader& video, const std::string& repair) {
-  return video.path() + ": " + repair;
-}
-
 // The repairs of `video`, a line each, joined by newlines; empty for an undamaged video.
 std::string RepairText(const AviReader& video) {
   std::string text;
   for (const std::string& repair : video.layout().repairs) {
-    text += (text.empty() ? "" : "\n") + RepairLine(video, repair);
+    text += (text.empty() ? "" : "\n") + video.path() + ": " + repair;
   }
   return text;
 }
@@ -21,9 +17,8 @@ std::string RepairText(const AviReader& video) {
 }  // namespace
 
 void PassOnRepairs(const AviReader& video, Reporter& reporter) {
-  for (const std::string& repair : video.layout().repairs) {
-    reporter.Message(RepairLine(video, repair));
-  }
+  const std::string text = RepairText(video);
+  if (!text.empty()) reporter.Message(text);
 }
 
 void ShowRepairs(const AviReader& video, WindowServices& services) {

@@ -10,8 +10,9 @@
 
 namespace aviedit {
 
-// Tells the reporter each repair of `video` as a message of its own (aviedit-cli: a line on
-// standard error; the window: a box once the work has ended). Nothing for an undamaged video.
+// Tells the reporter the repairs of `video` in one message of a line each (aviedit-cli: each
+// line on standard error; the window: a box once the work has ended). Nothing for an
+// undamaged video.
 void PassOnRepairs(const AviReader& video, Reporter& reporter);
 
 // Shows the repairs of `video` in one box of the window. Nothing for an undamaged video.
