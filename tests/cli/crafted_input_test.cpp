@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "formats/avi_reader.h"
+#include "support/ffmpeg.h"
 #include "support/fixtures.h"
 #include "support/riff_builder.h"
 #include "support/run_cli.h"
@@ -33,6 +34,22 @@ void WriteLargeEmptyVideo(const std::string& path) {
 // Far less than one 16384 x 16384 frame (768 MiB), far more than the program needs.
 constexpr long kNoFrameKib = 256 * 1024;
 
+// The most memory one run of aviedit-cli in `dir` held at once (its peak resident set), in
+// KiB. /usr/bin/time starts it and gives the figure: a program started straight from this
+// process is charged this process's memory too, up to its exec.
+long PeakKib(const TempDir& dir, const std::vector<std::string>& args) {
+  std::string command = "cd " + testing::ShellQuote(dir.path().string()) +
+                        " && /usr/bin/time -f %M -o peak.txt " +
+                        testing::ShellQuote(AVIEDIT_CLI_PATH);
+  for (const std::string& arg : args) command += " " + testing::ShellQuote(arg);
+  static_cast<void>(testing::RunCommand(command + " >/dev/null 2>&1"));
+  const std::vector<std::uint8_t> peak = testing::ReadAll(dir / "peak.txt");
+  // A command that fails gets a line of its own in front of the figure.
+  const std::string text(peak.begin(), peak.end());
+  const std::size_t last = text.find_last_of('\n', text.size() - 2);
+  return std::stol(text.substr(last == std::string::npos ? 0 : last + 1));
+}
+
 TEST(CraftedInput, AVideoWithoutFramesIsCopiedWithoutAFrameBuffer) {
   TempDir dir;
   WriteLargeEmptyVideo(dir / "empty.avi");
@@ -47,10 +64,10 @@ TEST(CraftedInput, AVideoWithoutFramesIsCopiedWithoutAFrameBuffer) {
     std::filesystem::remove(dir / "out.avi");
     const CliResult r = RunCli(args, dir.path().string());
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_LT(r.peak_kib, kNoFrameKib);
     const AviReader out(dir / "out.avi");
     EXPECT_EQ(out.frame_count(), 0);
     EXPECT_EQ(out.width(), 16384);
+    EXPECT_LT(PeakKib(dir, args), kNoFrameKib);
   }
 }
 
@@ -64,7 +81,9 @@ TEST(CraftedInput, ResizingAVideoWithoutFramesIsRefused) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "aviedit-cli: The video holds no frames to resize: empty.avi\n");
   EXPECT_FALSE(std::filesystem::exists(dir / "out.avi"));
-  EXPECT_LT(r.peak_kib, kNoFrameKib);
+  EXPECT_LT(
+      PeakKib(dir, {"resize", "empty.avi", "--width", "64", "--height", "48", "-o", "out.avi"}),
+      kNoFrameKib);
 }
 
 // A picture whose rows are said to start at byte 10, inside its file header, is refused by that

@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,11 +20,10 @@
 namespace aviedit::testing {
 
 struct CliResult {
-  int status = -1;    // the exit status, or -1 when a signal ended the program
-  int signal = 0;     // the signal that ended it, or 0
-  std::string out;    // what it wrote on standard output
-  std::string err;    // what it wrote on standard error
-  long peak_kib = 0;  // the most memory it held at once (its peak resident set), in KiB
+  int status = -1;  // the exit status, or -1 when a signal ended the program
+  int signal = 0;   // the signal that ended it, or 0
+  std::string out;  // what it wrote on standard output
+  std::string err;  // what it wrote on standard error
 };
 
 // One run of aviedit-cli: started with `args` (no shell between: every argument reaches it
@@ -66,8 +64,7 @@ class CliRun {
   [[nodiscard]] bool running() {
     if (pid_ < 0 || ended_) return false;
     int raw = 0;
-    rusage usage{};
-    if (::wait4(pid_, &raw, WNOHANG, &usage) == pid_) Ended(raw, usage);
+    if (::waitpid(pid_, &raw, WNOHANG) == pid_) Ended(raw);
     return !ended_;
   }
 
@@ -81,8 +78,7 @@ class CliRun {
     if (pid_ < 0) return result_;
     while (!ended_) {
       int raw = 0;
-      rusage usage{};
-      if (::wait4(pid_, &raw, 0, &usage) == pid_) Ended(raw, usage);
+      if (::waitpid(pid_, &raw, 0) == pid_) Ended(raw);
     }
     const std::vector<std::uint8_t> out = ReadAll(out_path_);
     const std::vector<std::uint8_t> err = ReadAll(err_path_);
@@ -92,9 +88,8 @@ class CliRun {
   }
 
  private:
-  void Ended(int raw, const rusage& usage) {
+  void Ended(int raw) {
     ended_ = true;
-    result_.peak_kib = usage.ru_maxrss;
     if (WIFEXITED(raw)) result_.status = WEXITSTATUS(raw);
     if (WIFSIGNALED(raw)) result_.signal = WTERMSIG(raw);
   }
