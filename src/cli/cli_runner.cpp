@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <sstream>
 #include <thread>
 
 #include "formats/errors.h"
@@ -40,17 +41,25 @@ class TerminalReporter : public Reporter {
   }
   void Message(const std::string& text) override {
     printer_.EndLine();
-    std::cerr << kMessagePrefix << text << '\n';
+    PrintLines("", text);
   }
   void Warning(const std::string& text) override {
     if (quiet_) return;
     printer_.EndLine();
-    std::cerr << kMessagePrefix << "warning: " << text << '\n';
+    PrintLines("warning: ", text);
   }
   // Success is the exit status; the closing message is not printed.
   void Done(const std::string&) override { printer_.EndLine(); }
 
  private:
+  // Each line of a message is a line of its own, behind the prefix.
+  static void PrintLines(const char* kind, const std::string& text) {
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+      std::cerr << kMessagePrefix << kind << line << '\n';
+    }
+  }
+
   bool draw_;
   bool quiet_;
   ProgressPrinter printer_;

@@ -237,13 +237,12 @@ std::int64_t IndexBase(BinaryFile& file, const MoviRange& movi, std::uint32_t co
 // The frames that idx1 lists, or nothing when it lists none. The index is read in pieces, so
 // that what it claims to hold costs nothing until it is there; an entry that is no chunk
 // code, or a frame that lies where no frame can, makes it a damaged index.
-std::vector<FrameChunk> FramesFromIndex(BinaryFile& file, const Chunk& idx1,
-                                        const std::vector<MoviRange>& movies,
-                                        const FrameCodes& codes) {
+FrameTable FramesFromIndex(BinaryFile& file, const Chunk& idx1,
+                           const std::vector<MoviRange>& movies, const FrameCodes& codes) {
   constexpr std::size_t kPieceEntries = 4096;
   const std::int64_t file_size = file.Size();
   FramePlacement placement(movies, {{idx1.data - 8, idx1.end}});
-  std::vector<FrameChunk> frames;
+  FrameTable frames;
   std::optional<std::int64_t> base;
   std::vector<std::uint8_t> piece;
   const std::size_t count = idx1.size / 16;
@@ -260,12 +259,12 @@ std::vector<FrameChunk> FramesFromIndex(BinaryFile& file, const Chunk& idx1,
       const std::int64_t offset = LoadU32(piece, at + 8);
       if (!base) base = IndexBase(file, movies.front(), code, offset);
       const FrameChunk frame =
-          IndexedFrame(file, file_size, *base + offset, codes, entry, frames.size());
+          IndexedFrame(file, file_size, *base + offset, codes, entry, frames.taken());
       if (const std::optional<std::string> problem =
               placement.Take(frame.data_position - 8, frame.data_position + frame.size)) {
         throw DamagedIndex(file, *problem);
       }
-      frames.push_back(frame);
+      frames.Append(frame);
     }
   }
   return frames;
@@ -273,7 +272,7 @@ std::vector<FrameChunk> FramesFromIndex(BinaryFile& file, const Chunk& idx1,
 
 // Walks the movi lists for the frames, from `start` in the first one, noting the repairs.
 void WalkFrames(BinaryFile& file, AviLayout& layout, const std::vector<MoviRange>& extensions,
-                std::int64_t start, std::vector<FrameChunk>& frames) {
+                std::int64_t start, FrameTable& frames) {
   const FrameCodes codes = FrameCodesOf(layout.stream_number);
   MoviWalkNotes notes;
   WalkMoviList(file, layout.movi, start, codes, frames, notes);
@@ -283,7 +282,7 @@ void WalkFrames(BinaryFile& file, AviLayout& layout, const std::vector<MoviRange
   }
   layout.repairs.insert(layout.repairs.end(), notes.repairs.begin(), notes.repairs.end());
   if (notes.cut_frame) {
-    const std::size_t whole = frames.size();
+    const std::size_t whole = frames.taken();
     const std::size_t listed = std::max<std::size_t>(whole + 1, layout.main.dwTotalFrames);
     layout.repairs.push_back("last frame cut short: " + std::to_string(whole) + " of " +
                              std::to_string(listed) + " frames read");
@@ -295,13 +294,12 @@ void WalkFrames(BinaryFile& file, AviLayout& layout, const std::vector<MoviRange
 // their frames); otherwise (or when an index lists none) by walking every movi list. A
 // damaged index, or an idx1 behind whose last frame the movi list holds more, is ignored
 // (a repair) and the movi lists are walked.
-std::vector<FrameChunk> ListFrames(BinaryFile& file, AviLayout& layout,
-                                   const std::optional<Chunk>& idx1) {
+FrameTable ListFrames(BinaryFile& file, AviLayout& layout, const std::optional<Chunk>& idx1) {
   const std::int64_t riff_end = AviFormEnd(file, {});
   const std::vector<MoviRange> extensions = ExtensionMovies(file, riff_end);
   layout.riff_forms = 1 + static_cast<int>(extensions.size());
   const FrameCodes codes = FrameCodesOf(layout.stream_number);
-  std::vector<FrameChunk> frames;
+  FrameTable frames;
   if (layout.super_index_data >= 0) {
     std::vector<MoviRange> movies{layout.movi};
     movies.insert(movies.end(), extensions.begin(), extensions.end());
@@ -310,47 +308,30 @@ std::vector<FrameChunk> ListFrames(BinaryFile& file, AviLayout& layout,
                                     movies, layout.stream_number);
     } catch (const DamagedIndex& e) {
       layout.repairs.push_back("super index ignored: " + e.problem());
-      frames.clear();
+      frames.Clear();
     }
-    layout.frames_from_super_index = !frames.empty();
-    if (!frames.empty()) return frames;
+    layout.frames_from_super_index = frames.taken() > 0;
+    if (frames.taken() > 0) return frames;
   }
   if (extensions.empty() && idx1) {
     try {
       frames = FramesFromIndex(file, *idx1, {layout.movi}, codes);
     } catch (const DamagedIndex& e) {
       layout.repairs.push_back("index ignored: " + e.problem());
-      frames.clear();
+      frames.Clear();
     }
-    if (!frames.empty()) {
+    if (frames.taken() > 0) {
       // Frames behind the last one that the index lists: it lists fewer than the list holds.
-      const FrameChunk& last = frames.back();
-      std::vector<FrameChunk> more;
+      FrameTable more;
       MoviWalkNotes notes;
-      WalkMoviList(file, layout.movi, last.data_position + last.size + (last.size & 1), codes, more,
-                   notes);
-      if (more.empty() && !notes.cut_frame) return frames;
+      WalkMoviList(file, layout.movi, frames.next_chunk(), codes, more, notes);
+      if (more.taken() == 0 && !notes.cut_frame) return frames;
       layout.repairs.push_back("index ignored: it lists fewer frames than the movi list holds");
-      frames.clear();
+      frames.Clear();
     }
   }
   WalkFrames(file, layout, extensions, layout.movi.MoviStart, frames);
   return frames;
-}
-
-// A frame chunk of no bytes is a frame that the capture tool dropped: players show the frame
-// before it again, and so does the reader. Dropped frames before the first real one are left
-// out, as there is nothing to repeat.
-void RepeatDroppedFrames(AviLayout& layout) {
-  std::vector<FrameChunk>& frames = layout.frames;
-  const auto empty = [](const FrameChunk& f) { return f.size == 0; };
-  layout.dropped_frames =
-      static_cast<std::size_t>(std::count_if(frames.begin(), frames.end(), empty));
-  if (layout.dropped_frames == 0) return;
-  frames.erase(frames.begin(), std::find_if_not(frames.begin(), frames.end(), empty));
-  for (std::size_t k = 1; k < frames.size(); ++k) {
-    if (empty(frames[k])) frames[k] = frames[k - 1];
-  }
 }
 
 // Checks the picture size and makes the height positive, noting a top-down file; refuses a
@@ -403,7 +384,7 @@ AviLayout ParseAviLayout(BinaryFile& file, const TitleSink& title) {
   layout.movi = {map.movi->end, map.movi->data + 4};
   layout.repairs = map.repairs;
   layout.frames = ListFrames(file, layout, map.idx1);
-  RepeatDroppedFrames(layout);
+  layout.dropped_frames = layout.frames.dropped();
   SettlePicture(file, layout);
   return layout;
 }

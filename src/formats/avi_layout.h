@@ -9,17 +9,12 @@
 #include "formats/avi_headers.h"
 #include "formats/binary_file.h"
 #include "formats/bitmap_header.h"
+#include "formats/frame_table.h"
 
 namespace aviedit {
 
 // Receives the first code of a file read as a video (the window shows it as its title).
 using TitleSink = std::function<void(const std::string&)>;
-
-// One frame chunk of the video stream: where its data begins and how many bytes it holds.
-struct FrameChunk {
-  std::int64_t data_position = 0;
-  std::uint32_t size = 0;
-};
 
 // Everything the reader learns from a file's structure.
 struct AviLayout {
@@ -30,7 +25,7 @@ struct AviLayout {
   std::vector<std::uint8_t> palette;  // strf bytes behind the info header
   int stream_number = 0;              // the video stream's number in the chunk codes
   MoviRange movi;                     // the first movi list
-  std::vector<FrameChunk> frames;     // the video stream's frame chunks in order
+  FrameTable frames;                  // the video stream's frames in order
 
   // OpenDML: the total frame count that dmlh gives, the number of RIFF forms (the first and
   // its "AVIX" extensions), and where the video stream's super index (indx) holds its data.
@@ -44,7 +39,7 @@ struct AviLayout {
   // empty for an undamaged file. In-place changes refuse a file that needed repair.
   std::vector<std::string> repairs;
   // Frame chunks of no bytes (frames a capture tool dropped): each repeats the frame before it,
-  // so that two frame numbers share one chunk.
+  // so that two frame numbers share one chunk (`frames` keeps them as runs).
   std::size_t dropped_frames = 0;
 };
 

@@ -36,8 +36,7 @@ bool ResyncCode(std::uint32_t code) {
 
 class Walker {
  public:
-  Walker(const BinaryFile& file, const FrameCodes& codes, std::vector<FrameChunk>& frames,
-         MoviWalkNotes& notes)
+  Walker(const BinaryFile& file, const FrameCodes& codes, FrameTable& frames, MoviWalkNotes& notes)
       : file_(file), codes_(codes), frames_(frames), notes_(notes) {}
 
   // Walks from `start` to `limit`; false when the walk ended early (a cut, or no chunk found).
@@ -69,7 +68,7 @@ class Walker {
       }
       const Chunk c = DecodeChunk(file_, head, position, limit);
       if (IsFrameCode(c.code, codes_)) {
-        frames_.push_back({c.data, c.size});
+        frames_.Append({c.data, c.size});
       } else if (c.IsList(kRec)) {
         if (depth == kMaxListDepth) {
           Damaged(file_, "\"LIST rec \" groups nested deeper than " +
@@ -113,7 +112,7 @@ class Walker {
 
   const BinaryFile& file_;
   const FrameCodes& codes_;
-  std::vector<FrameChunk>& frames_;
+  FrameTable& frames_;
   MoviWalkNotes& notes_;
   std::vector<std::uint8_t> block_;
   std::int64_t start_ = 0;
@@ -122,7 +121,7 @@ class Walker {
 }  // namespace
 
 void WalkMoviList(const BinaryFile& file, const MoviRange& movi, std::int64_t start,
-                  const FrameCodes& codes, std::vector<FrameChunk>& frames, MoviWalkNotes& notes) {
+                  const FrameCodes& codes, FrameTable& frames, MoviWalkNotes& notes) {
   Walker walker(file, codes, frames, notes);
   (void)walker.Walk(start, movi.MoviEnd, 0);
 }

@@ -30,6 +30,6 @@ struct MoviWalkNotes {
 // passed over to the next chunk code within kResyncBytes (the walk ends where none is found),
 // and a chunk that runs past the end of the list ends the walk, as a cut capture does.
 void WalkMoviList(const BinaryFile& file, const MoviRange& movi, std::int64_t start,
-                  const FrameCodes& codes, std::vector<FrameChunk>& frames, MoviWalkNotes& notes);
+                  const FrameCodes& codes, FrameTable& frames, MoviWalkNotes& notes);
 
 }  // namespace aviedit

@@ -116,9 +116,8 @@ void ReadEntries(const BinaryFile& file, std::int64_t at, std::size_t count,
 
 }  // namespace
 
-std::vector<FrameChunk> FramesFromSuperIndex(BinaryFile& file, const SuperIndexChunk& indx,
-                                             const std::vector<MoviRange>& movies,
-                                             int stream_number) {
+FrameTable FramesFromSuperIndex(BinaryFile& file, const SuperIndexChunk& indx,
+                                const std::vector<MoviRange>& movies, int stream_number) {
   if (indx.size < kIndexHeaderBytes) return {};
   std::vector<std::uint8_t> head(kIndexHeaderBytes);
   file.ReadAt(indx.data, head);
@@ -151,20 +150,20 @@ std::vector<FrameChunk> FramesFromSuperIndex(BinaryFile& file, const SuperIndexC
   std::vector<ByteRange> chunks;
   for (const StandardIndex& index : standard) chunks.push_back(index.chunk);
   FramePlacement placement(movies, chunks);
-  std::vector<FrameChunk> frames;
+  FrameTable frames;
   for (const StandardIndex& index : standard) {
     const auto base = static_cast<std::int64_t>(index.header.base);
     ReadEntries(file, index.entries_at, index.header.entries, 8,
                 [&](std::size_t, std::span<const std::uint8_t> entry) {
                   // The offset points at the frame's data, behind its chunk header.
                   const std::int64_t data = base + LoadU32(entry, 0);
-                  const FrameChunk frame =
-                      IndexedFrame(file, file_size, data - 8, codes, frames.size(), frames.size());
+                  const FrameChunk frame = IndexedFrame(file, file_size, data - 8, codes,
+                                                        frames.taken(), frames.taken());
                   if (const std::optional<std::string> problem =
                           placement.Take(data - 8, frame.data_position + frame.size)) {
                     throw DamagedIndex(file, *problem);
                   }
-                  frames.push_back(frame);
+                  frames.Append(frame);
                 });
   }
   return frames;

@@ -24,9 +24,8 @@ struct SuperIndexChunk {
 // when the index lists no entries or is of a kind this reader does not use (field indexes,
 // another stream's), so that the caller falls back on the other ways; refuses an index whose
 // entries point anywhere else.
-[[nodiscard]] std::vector<FrameChunk> FramesFromSuperIndex(BinaryFile& file,
-                                                           const SuperIndexChunk& indx,
-                                                           const std::vector<MoviRange>& movies,
-                                                           int stream_number);
+[[nodiscard]] FrameTable FramesFromSuperIndex(BinaryFile& file, const SuperIndexChunk& indx,
+                                              const std::vector<MoviRange>& movies,
+                                              int stream_number);
 
 }  // namespace aviedit

@@ -190,7 +190,7 @@ TEST(AviWriter, CopiedFramesAreTheStoredRowsWhicheverWayTheyGo) {
       // Rows of 30 bytes padded to 32: the input's padding holds 0xEE.
       testing::WriteAll(dir / "in.avi", bytes);
       const AviReader plain(dir / "in.avi");
-      for (const FrameChunk& chunk : plain.layout().frames) {
+      for (const FrameChunk& chunk : plain.layout().frames.chunks()) {
         for (std::size_t row = 0; row < 4; ++row) {
           const auto at = static_cast<std::size_t>(chunk.data_position) + row * 32 + 30;
           bytes[at] = bytes[at + 1] = 0xEE;

@@ -1,6 +1,11 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "formats/bmp_picture.h"
+#include "formats/errors.h"
 #include "formats/output_file.h"
 #include "support/fixtures.h"
 
@@ -26,6 +31,34 @@ TEST(BmpPicture, ReadsWhatCommonWritersStore) {
           EXPECT_EQ(read.header.biXPelsPerMeter, 2835);
         }
       }
+    }
+  }
+}
+
+// Pixel rows said to start before the end of the headers are refused by that name, even at
+// byte 10, inside the file header (where the offset itself is stored); rows right behind the
+// headers are read.
+TEST(BmpPicture, RowsThatWouldStartInsideTheHeadersAreRefusedAsSuch) {
+  TempDir dir;
+  const FrameBuffer picture = PatternFrame(4, 3);
+  struct Case {
+    int info;
+    std::uint8_t offset;
+    bool read;
+  };
+  for (const Case c : {Case{40, 10, false}, Case{40, 53, false}, Case{40, 54, true},
+                       Case{124, 10, false}, Case{124, 137, false}, Case{124, 138, true}}) {
+    SCOPED_TRACE(std::to_string(c.info) + "-byte header, rows at " + std::to_string(c.offset));
+    std::vector<std::uint8_t> bytes = testing::BmpBytes(picture, c.info);
+    bytes[10] = c.offset;
+    testing::WriteAll(dir / "p.bmp", bytes);
+    if (c.read) {
+      EXPECT_EQ(ReadBmpPicture(dir / "p.bmp").pixels, picture);
+    } else {
+      EXPECT_THAT([&] { static_cast<void>(ReadBmpPicture(dir / "p.bmp")); },
+                  ::testing::ThrowsMessage<Error>(::testing::StrEq(
+                      "Damaged BMP picture (its pixel rows would start inside its headers): " +
+                      dir / "p.bmp")));
     }
   }
 }

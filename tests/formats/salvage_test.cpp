@@ -18,6 +18,7 @@ namespace {
 
 using testing::AviRecipe;
 using testing::Bytes;
+using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using testing::PatternFrame;
 using testing::SetU32At;
@@ -179,6 +180,69 @@ TEST(Salvage, ADroppedFrameRepeatsTheFrameBeforeIt) {
     for (const int k : {0, 1, 2}) EXPECT_EQ(reader.ReadFrame(k), PatternFrame(8, 4, 0)) << k;
     EXPECT_EQ(reader.ReadFrame(3), PatternFrame(8, 4, 1));
   }
+}
+
+// Dropped frames behind the last frame that idx1 lists are frames it does not list: the index
+// is ignored and the walk repeats the last frame for them.
+TEST(Salvage, DroppedFramesBehindTheIndexedOnesAreNotLeftOut) {
+  AviRecipe r;
+  r.frames = {PatternFrame(8, 4, 0), PatternFrame(8, 4, 1)};
+  testing::MoviList movi;
+  testing::PutCode(movi.bytes, "LIST");
+  testing::PutU32(movi.bytes, 0);
+  testing::PutCode(movi.bytes, "movi");
+  movi.Add("00dc", testing::FrameData(r, r.frames[0]));
+  movi.Add("00dc", testing::FrameData(r, r.frames[1]));
+  testing::MoviList listed = movi;  // what the index lists: the two frames alone
+  movi.Add("00dc", {});
+  movi.Add("00dc", {});
+  SetU32At(movi.bytes, 4, static_cast<std::uint32_t>(movi.bytes.size() - 8));
+  Bytes file = testing::FileHead(r);
+  const std::size_t movi_start = file.size();
+  testing::Append(file, movi.bytes);
+  testing::Append(file, testing::IndexChunk(r, listed, movi_start));
+  SetU32At(file, 4, static_cast<std::uint32_t>(file.size() - 8));
+  TempDir dir;
+  testing::WriteAll(dir / "v.avi", file);
+  AviReader reader(dir / "v.avi");
+  EXPECT_THAT(reader.layout().repairs,
+              ElementsAre("index ignored: it lists fewer frames than the movi list holds"));
+  EXPECT_EQ(reader.layout().dropped_frames, 2u);
+  ASSERT_EQ(reader.frame_count(), 4);
+  for (const int k : {1, 2, 3}) EXPECT_EQ(reader.ReadFrame(k), PatternFrame(8, 4, 1)) << k;
+}
+
+// A capture that dropped frame after frame holds a chunk header for each: the frames are
+// counted and read, while only the chunks with bytes are kept one by one.
+TEST(Salvage, ManyDroppedFramesAreKeptAsRunsOfTheFrameBefore) {
+  constexpr std::size_t kDropped = 200000;
+  AviRecipe r;
+  r.index = AviRecipe::Index::kNone;
+  r.frames = {PatternFrame(8, 4, 0), PatternFrame(8, 4, 1)};
+  testing::MoviList movi;
+  testing::PutCode(movi.bytes, "LIST");
+  testing::PutU32(movi.bytes, 0);
+  testing::PutCode(movi.bytes, "movi");
+  movi.Add("00dc", testing::FrameData(r, r.frames[0]));
+  for (std::size_t k = 0; k < kDropped; ++k) movi.Add("00dc", {});
+  movi.Add("00dc", testing::FrameData(r, r.frames[1]));
+  movi.Add("00dc", {});
+  SetU32At(movi.bytes, 4, static_cast<std::uint32_t>(movi.bytes.size() - 8));
+  Bytes file = testing::FileHead(r);
+  testing::Append(file, movi.bytes);
+  SetU32At(file, 4, static_cast<std::uint32_t>(file.size() - 8));
+  TempDir dir;
+  testing::WriteAll(dir / "v.avi", file);
+  AviReader reader(dir / "v.avi");
+  EXPECT_EQ(reader.layout().dropped_frames, kDropped + 1);
+  EXPECT_EQ(reader.layout().frames.chunks().size(), 2u);
+  const int last = static_cast<int>(kDropped) + 2;
+  ASSERT_EQ(reader.frame_count(), last + 1);
+  for (const int k : {0, 1, last / 2, last - 2}) {
+    EXPECT_EQ(reader.ReadFrame(k), PatternFrame(8, 4, 0)) << k;
+  }
+  EXPECT_EQ(reader.ReadFrame(last - 1), PatternFrame(8, 4, 1));
+  EXPECT_EQ(reader.ReadFrame(last), PatternFrame(8, 4, 1));
 }
 
 TEST(Salvage, AnUndamagedFileNeedsNoRepair) {

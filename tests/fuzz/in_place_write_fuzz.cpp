@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     AviReader video(path, BinaryFile::Mode::kReadWrite);
     if (!video.layout().repairs.empty() || video.layout().dropped_frames > 0) return 0;
     video.RequireTrueColour();
-    for (const FrameChunk& f : video.layout().frames) {
+    for (const FrameChunk& f : video.layout().frames.chunks()) {
       for (std::int64_t at = f.data_position; at < f.data_position + f.size; ++at) {
         if (at < 0 || static_cast<std::size_t>(at) >= size) std::abort();  // outside the file
         frame_byte[static_cast<std::size_t>(at)] = true;

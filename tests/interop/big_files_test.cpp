@@ -122,7 +122,7 @@ TEST(BigFfmpegOpenDml, IsReadByItsIndexesAtBothEndsOfEachForm) {
   EXPECT_LT(reader.main_header().dwTotalFrames, static_cast<std::uint32_t>(frames));
   // The forms meet where a frame does not follow its neighbour directly.
   std::vector<int> ends{0};
-  const auto& chunks = reader.layout().frames;
+  const auto chunks = reader.layout().frames.chunks();
   for (std::size_t k = 1; k < chunks.size(); ++k) {
     if (chunks[k].data_position != chunks[k - 1].data_position + chunks[k - 1].size + 8) {
       ends.push_back(static_cast<int>(k) - 1);

@@ -12,6 +12,7 @@
 #include "commands/core/frame_writing.h"
 #include "commands/core/opened_video.h"
 #include "commands/core/output_length.h"
+#include "commands/core/repair_notes.h"
 #include "formats/avi_reader.h"
 #include "formats/avi_writer.h"
 #include "formats/errors.h"
@@ -90,6 +91,7 @@ template <typename CaptionsFor>
 void WriteCaptionedFrames(CaptionedVideo& captioned, const std::string& output, Reporter& reporter,
                           CaptionsFor&& captions_for) {
   AviReader& video = captioned.video;
+  PassOnRepairs(video, reporter);
   reporter.CheckStop();
   reporter.SetProgress(0, captioned.count, 0);
   AviWriter writer(output, captioned.header, captioned.count);

@@ -158,6 +158,10 @@ void CopyStoredFrames(AviReader& input, int first, int count, AviWriter& output,
   }
 }
 
+std::vector<std::uint8_t> StoredFrameBuffer(const AviWriter& output, std::int64_t frames) {
+  return std::vector<std::uint8_t>(frames > 0 ? output.frame_bytes() : 0);
+}
+
 void FinishVideo(AviWriter& writer, Reporter& reporter, const std::string& done_text) {
   reporter.CheckStop();
   writer.Finish();

@@ -5,6 +5,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "commands/core/dialog_inputs.h"
 #include "commands/core/reporter.h"
@@ -60,6 +61,12 @@ void MakeFramesInOrder(std::int32_t first, std::int32_t count, int threads, Repo
 // progress stepped after it.
 void CopyStoredFrames(AviReader& input, int first, int count, AviWriter& output,
                       std::span<std::uint8_t> buffer, Reporter& reporter);
+
+// The `buffer` of CopyStoredFrames for a work that copies `frames` frames in all into outputs
+// of `output`'s picture: one stored frame, or nothing when there are no frames to copy, so
+// that a video without frames costs no frame however large its picture says it is.
+[[nodiscard]] std::vector<std::uint8_t> StoredFrameBuffer(const AviWriter& output,
+                                                          std::int64_t frames);
 
 // Puts the written video in place unless a stop came after its last frame, then tells the
 // reporter the work is done with `done_text`.

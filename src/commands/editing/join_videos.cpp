@@ -5,6 +5,7 @@
 
 #include "commands/core/frame_writing.h"
 #include "commands/core/mismatch.h"
+#include "commands/core/repair_notes.h"
 #include "commands/editing/chosen_video.h"
 #include "commands/editing/frame_rate.h"
 #include "formats/avi_writer.h"
@@ -33,6 +34,8 @@ JoinInputs OpenJoinInputs(JoinParams params, const TitleSink& title) {
 void JoinVideos(JoinInputs inputs, Reporter& reporter) {
   AviReader& first = inputs.first;
   AviReader& second = inputs.second;
+  PassOnRepairs(first, reporter);
+  PassOnRepairs(second, reporter);
   // The output declares exactly the frames it holds, whatever whole number of seconds
   // each input would round to.
   const std::int64_t total = std::int64_t{first.frame_count()} + second.frame_count();
@@ -41,7 +44,7 @@ void JoinVideos(JoinInputs inputs, Reporter& reporter) {
   reporter.SetProgress(0, frames, 1);
 
   AviWriter output(inputs.params.output, first.header(), frames);
-  std::vector<std::uint8_t> buffer(output.frame_bytes());
+  std::vector<std::uint8_t> buffer = StoredFrameBuffer(output, frames);
   CopyStoredFrames(first, 0, first.frame_count(), output, buffer, reporter);
   CopyStoredFrames(second, 0, second.frame_count(), output, buffer, reporter);
   FinishVideo(output, reporter, "Kesz!");

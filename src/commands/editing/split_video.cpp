@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "commands/core/frame_writing.h"
+#include "commands/core/repair_notes.h"
 #include "commands/editing/frame_rate.h"
 #include "formats/avi_writer.h"
 #include "formats/errors.h"
@@ -90,6 +91,7 @@ SplitInputs OpenSplitInputs(SplitParams params) {
 void SplitVideo(SplitInputs inputs, Reporter& reporter) {
   const SplitParams& params = inputs.params;
   AviReader& input = inputs.video;
+  PassOnRepairs(input, reporter);
   // The first part holds cut x 25 frames, the second every frame behind them, so no frame
   // is lost; a video slower than 25 frames per second may leave the second part empty.
   const int frames = input.frame_count();

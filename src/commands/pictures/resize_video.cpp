@@ -5,6 +5,7 @@
 
 #include "commands/core/frame_writing.h"
 #include "commands/core/opened_video.h"
+#include "commands/core/repair_notes.h"
 #include "formats/avi_writer.h"
 #include "formats/errors.h"
 #include "formats/output_file.h"
@@ -27,7 +28,11 @@ void ResizeVideo(ResizeInputs inputs, Reporter& reporter) {
   RefuseOutputOverInput(params.output, params.video);
 
   AviReader& input = inputs.video;
+  PassOnRepairs(input, reporter);
   const int count = input.frame_count();
+  // A resized copy of no frames would be of no use, and an exit status of success would hide
+  // that the input holds nothing.
+  if (count == 0) throw Error("The video holds no frames to resize: " + input.path());
   CheckVideoFits(count, params.width, params.height);
   // The output's header by the kernel's header rule, before the first frame: the writer
   // lays out the file from it. Each frame's scaling fills in the same header again.

@@ -7,6 +7,7 @@
 
 #include "commands/core/frame_writing.h"
 #include "commands/core/mismatch.h"
+#include "commands/core/repair_notes.h"
 #include "formats/errors.h"
 #include "formats/output_file.h"
 #include "kernels/kernels.h"
@@ -68,6 +69,8 @@ void RunTransition(TransitionInputs inputs, Reporter& reporter) {
   const TransitionParams& params = inputs.params;
   AviReader& first = inputs.first;
   AviReader& second = inputs.second;
+  PassOnRepairs(first, reporter);
+  PassOnRepairs(second, reporter);
 
   const int n1 = first.frame_count();
   const int n2 = second.frame_count();
@@ -80,7 +83,7 @@ void RunTransition(TransitionInputs inputs, Reporter& reporter) {
 
   AviWriter output(params.output, header, static_cast<std::int32_t>(total));
   reporter.SetProgress(0, static_cast<int>(total), 0);
-  std::vector<std::uint8_t> stored(output.frame_bytes());
+  std::vector<std::uint8_t> stored = StoredFrameBuffer(output, total);
 
   CopyStoredFrames(first, 0, n1 - t, output, stored, reporter);
 

@@ -1,6 +1,7 @@
 #include "commands/viewing/preview.h"
 
 #include "commands/core/dialog_inputs.h"
+#include "commands/core/repair_notes.h"
 #include "formats/bitmap_header.h"
 #include "formats/errors.h"
 
@@ -78,6 +79,7 @@ void OpenVideo(WindowServices& services, AppState& state, const std::string& pat
   services.SetEditText(EditField::kEdit1, path);
   state.CurrentHeader = header;
   state.FrameLoaded = true;
+  ShowRepairs(video, services);
 }
 
 }  // namespace aviedit::viewing

@@ -6,6 +6,7 @@
 
 #include "commands/core/frame_writing.h"
 #include "commands/core/opened_video.h"
+#include "commands/core/repair_notes.h"
 #include "formats/avi_writer.h"
 #include "formats/output_file.h"
 
@@ -20,15 +21,12 @@ void RepairVideo(RepairInputs inputs, Reporter& reporter) {
   const RepairParams& params = inputs.params;
   RefuseOutputOverInput(params.output, params.video);
   AviReader& input = inputs.video;
-  for (const std::string& repair : input.layout().repairs) {
-    reporter.Message(input.path() + ": " + repair);
-  }
+  PassOnRepairs(input, reporter);
   const int count = input.frame_count();
   CheckVideoFits(count, input.width(), input.height());
   AviWriter writer(params.output, input.header(), count);
   reporter.SetProgress(0, count, 0);
-  // A video without frames needs no frame buffer, however large its picture says it is.
-  std::vector<std::uint8_t> buffer(count > 0 ? writer.frame_bytes() : 0);
+  std::vector<std::uint8_t> buffer = StoredFrameBuffer(writer, count);
   CopyStoredFrames(input, 0, count, writer, buffer, reporter);
   FinishVideo(writer, reporter, "Kesz");
 }

@@ -2,6 +2,7 @@
 // index lists, and the sizes refused.
 #include "commands/pictures/resize_video.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -92,14 +93,14 @@ TEST(ResizeVideo, ResizesEveryFrameTheIndexListsFromAnyCommonLayout) {
                          PatternFrame(10, 4, 2).pixel(3, 2)));
 }
 
-TEST(ResizeVideo, AVideoOfNoFramesGivesAnEmptyVideo) {
+// A resized copy of no frames would hold nothing of use: it is refused, and nothing written.
+TEST(ResizeVideo, AVideoOfNoFramesIsRefused) {
   TempDir dir;
   AviWriter(dir / "in.avi", testing::VideoHeader(8, 4), 0).Finish();
-  std::string messages;
-  const std::string out = Resize(dir, dir / "in.avi", 4, 2, &messages);
-  EXPECT_EQ(AviReader(out).frame_count(), 0);
-  EXPECT_EQ(AviReader(out).width(), 4);
-  EXPECT_EQ(messages, "Kesz");
+  EXPECT_THAT([&] { static_cast<void>(Resize(dir, dir / "in.avi", 4, 2)); },
+              ::testing::ThrowsMessage<Error>(
+                  ::testing::StrEq("The video holds no frames to resize: " + dir / "in.avi")));
+  EXPECT_FALSE(std::filesystem::exists(dir / "out.avi"));
 }
 
 TEST(ResizeVideo, RefusesSizesItCannotWriteBeforeAnythingIsWritten) {

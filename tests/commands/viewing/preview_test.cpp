@@ -105,6 +105,31 @@ TEST(OpenVideo, LeavesTheStateAsItWasWhenNoFrameIsDrawn) {
   }
 }
 
+// A damaged video opens on the frames the reader salvaged, and one box says what it repaired;
+// an undamaged one opens without a box.
+TEST(OpenVideo, ADamagedVideoOpensWithABoxOfItsRepairs) {
+  TempDir dir;
+  AviRecipe r;
+  r.index = AviRecipe::Index::kNone;
+  r.frames = {PatternFrame(8, 4, 0), PatternFrame(8, 4, 1), PatternFrame(8, 4, 2)};
+  testing::Bytes cut = testing::BuildAvi(r);
+  cut.resize(cut.size() - 10);
+  testing::WriteAll(dir / "cut.avi", cut);
+  testing::WritePatternVideo(dir / "good.avi", 8, 4, 2);
+
+  ScriptedServices services;
+  AppState state;
+  viewing::OpenVideo(services, state, dir / "good.avi");
+  EXPECT_THAT(services.messages, ::testing::IsEmpty());
+  viewing::OpenVideo(services, state, dir / "cut.avi");
+  EXPECT_THAT(
+      services.messages,
+      ::testing::ElementsAre(dir / "cut.avi" + ": movi list cut short by the end of the file\n" +
+                             dir / "cut.avi" + ": last frame cut short: 2 of 3 frames read"));
+  EXPECT_EQ(state.InputFileName, dir / "cut.avi");
+  EXPECT_EQ(CanvasRect(services, 0, 80, 8, 4), PatternFrame(8, 4, 0));
+}
+
 TEST(Button2Click, RefusesFrameNumbersOutsideTheVideoAndTextThatIsNoNumber) {
   TempDir dir;
   testing::WritePatternVideo(dir / "v.avi", 8, 4, 3);
