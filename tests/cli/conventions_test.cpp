@@ -115,6 +115,7 @@ TEST_F(Conventions, ACommandThatDoesNothingOrFallsBackWarnsAndStillSucceeds) {
   write_text("none.sub", "a title\nno braces here\n");
   write_text("late.sub", "{25}{40}after the end\n{0}{9}\n");
   write_text("early.sub", "{24}{40}on the last frame\n");
+  write_text("tags.sub", "{0}{4}{c:$0000FF}red\n{5}{9}{c:gold}gold|x\n{10}{12}{C:$12}x\n");
   struct Case {
     std::vector<std::string> args;
     std::string warning;  // the whole of standard error; empty: none
@@ -132,6 +133,9 @@ TEST_F(Conventions, ACommandThatDoesNothingOrFallsBackWarnsAndStillSucceeds) {
        "without captions: late.sub"},
       {{"subtitles", "v.avi", "early.sub", "--seconds", "1", "-o", "s.avi"}, ""},
       {{"subtitles", "v.avi", "late.sub", "--seconds", "0", "-o", "s.avi"}, ""},
+      {{"subtitles", "v.avi", "tags.sub", "--seconds", "1", "-o", "s.avi"},
+       "The colour of a tag cannot be read in the caption of frames 5 to 9 and 1 more; the "
+       "chosen colour is used: tags.sub"},
       {{"caption", "v.avi", "--text", "a", "--x", "0", "--y", "0", "--seconds", "1", "-o", "c.avi"},
        ""},
       {{"caption", "v.avi", "--text", "a", "--x", "0", "--y", "0", "--seconds", "1", "--font",

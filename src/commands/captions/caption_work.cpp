@@ -160,6 +160,32 @@ void WarnWhenNoLineShows(const SubtitleFile& file, std::int32_t count, const std
   }
 }
 
+// Warns of the captions whose colour tag names a colour that cannot be read: they are
+// drawn in the chosen colour instead.
+void WarnOfUnreadColours(const SubtitleFile& file, const std::string& path, Reporter& reporter) {
+  const SubtitleLine* first = nullptr;
+  std::size_t more = 0;
+  for (const SubtitleLine& line : file.lines()) {
+    // Only a tag can name a colour; most lines hold none and are not laid out here.
+    if (line.text.find_first_of("{<") == std::string::npos) continue;
+    const std::vector<CaptionLine> lines = file.CaptionLines(line);
+    if (std::none_of(lines.begin(), lines.end(),
+                     [](const CaptionLine& l) { return l.style.colour_unread; })) {
+      continue;
+    }
+    if (first == nullptr) {
+      first = &line;
+    } else {
+      ++more;
+    }
+  }
+  if (first == nullptr) return;
+  reporter.Warning("The colour of a tag cannot be read in the caption of frames " +
+                   std::to_string(first->start) + " to " + std::to_string(first->end) +
+                   (more == 0 ? std::string() : " and " + std::to_string(more) + " more") +
+                   "; the chosen colour is used: " + path);
+}
+
 // The rate the video was made for, 25 frames a second when its header does not say.
 FrameRate VideoRate(const AviReader& video) {
   const AviStreamHeader& stream = video.stream_header();
@@ -266,6 +292,7 @@ void BurnSubtitles(SubtitleInputs inputs, Reporter& reporter) {
                      ": " + params.subtitles);
   }
   WarnWhenNoLineShows(inputs.subtitles, inputs.video.count, params.subtitles, reporter);
+  WarnOfUnreadColours(inputs.subtitles, params.subtitles, reporter);
   CaptionPainter painter(params.font, params.edge);
   const int width = inputs.video.video.width();
   const int height = inputs.video.video.height();

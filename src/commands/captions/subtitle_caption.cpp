@@ -45,7 +45,11 @@ void Apply(char letter, std::string_view value, CaptionStyle& style) {
       }
     }
   } else if (kind == 'c') {
-    if (const std::optional<CaptionColour> colour = ParseBgr(value)) style.colour = colour;
+    if (const std::optional<CaptionColour> colour = ParseBgr(value)) {
+      style.colour = colour;
+    } else {
+      style.colour_unread = true;
+    }
   }
 }
 
@@ -56,6 +60,7 @@ void Merge(const CaptionStyle& from, CaptionStyle& into) {
   into.underline = into.underline || from.underline;
   into.strikeout = into.strikeout || from.strikeout;
   if (!into.colour) into.colour = from.colour;
+  into.colour_unread = into.colour_unread || from.colour_unread;
 }
 
 }  // namespace

@@ -20,6 +20,7 @@ struct CaptionStyle {
   bool underline = false;
   bool strikeout = false;
   std::optional<CaptionColour> colour;  // the font's colour when unset
+  bool colour_unread = false;           // a colour tag named a colour that cannot be read
   bool operator==(const CaptionStyle&) const = default;
 };
 
@@ -34,7 +35,8 @@ struct CaptionLine {
 // ":", a value without braces and "}"; every tag is removed from the text. These are
 // honoured, a lower-case letter for the line it stands in, a capital for every line:
 //   {y:STYLE} with the letters i (italic), b (bold), u (underline), s (strikeout);
-//   {c:$BBGGRR} the colour, blue first, in hexadecimal.
+//   {c:$BBGGRR} the colour, blue first, in hexadecimal; any other value keeps the
+//   font's colour and marks the line's style `colour_unread`.
 // Other tags (font, size, position, charset) are removed without effect.
 [[nodiscard]] std::vector<CaptionLine> MicroDvdCaption(std::string_view text);
 

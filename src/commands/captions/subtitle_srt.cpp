@@ -128,6 +128,7 @@ std::optional<CaptionColour> FontColour(std::string_view attributes) {
 struct OpenTags {
   int italic = 0, bold = 0, underline = 0, strikeout = 0;
   std::vector<std::optional<CaptionColour>> fonts;
+  bool colour_unread = false;  // a font tag named a colour that cannot be read
   [[nodiscard]] std::optional<CaptionColour> colour() const {
     for (auto font = fonts.rbegin(); font != fonts.rend(); ++font) {
       if (*font) return *font;
@@ -140,6 +141,7 @@ struct OpenTags {
     style.underline = style.underline || underline > 0;
     style.strikeout = style.strikeout || strikeout > 0;
     if (!style.colour) style.colour = colour();
+    style.colour_unread = style.colour_unread || colour_unread;
   }
 };
 
@@ -162,7 +164,11 @@ bool ApplyTag(std::string_view tag, OpenTags& open) {
     if (closing) {
       if (!open.fonts.empty()) open.fonts.pop_back();
     } else {
-      open.fonts.push_back(FontColour(tag.substr(4)));
+      const std::string_view attributes = tag.substr(4);
+      open.fonts.push_back(FontColour(attributes));
+      if (!open.fonts.back() && Lower(attributes).find("color") != std::string::npos) {
+        open.colour_unread = true;
+      }
     }
   } else {
     return false;

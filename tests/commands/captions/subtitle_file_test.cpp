@@ -103,6 +103,8 @@ TEST(SubtitleCaption, BarsBreakLinesAndTagsAreAppliedOrRemoved) {
   };
   const CaptionColour red{255, 0, 0};
   const CaptionStyle italic = style("i", std::nullopt);
+  CaptionStyle unread;
+  unread.colour_unread = true;
   struct Case {
     std::string text;
     std::vector<CaptionLine> lines;
@@ -115,7 +117,9 @@ TEST(SubtitleCaption, BarsBreakLinesAndTagsAreAppliedOrRemoved) {
       {"A|{y:bI}{c:$0000ff}B", {{"A", {}}, {"B", style("ib", red)}}},
       {"{C:$0000FF}{y:b}A|B", {{"A", style("b", red)}, {"B", style("", red)}}},
       {"{y:u}{y:s}U", {{"U", style("us", std::nullopt)}}},
-      {"{f:Arial}{s:20}{P:1}{H:PL}{c:red}Plain", {{"Plain", {}}}},
+      {"{f:Arial}{s:20}{P:1}{H:PL}Plain", {{"Plain", {}}}},
+      {"{c:red}A|B", {{"A", unread}, {"B", {}}}},
+      {"{C:$0000F}A|B", {{"A", unread}, {"B", unread}}},
       {"{notatag}{1:x}{y:i{a}", {{"{notatag}{1:x}{y:i{a}", {}}}},
       {"a||b|", {{"a", {}}, {"", {}}, {"b", {}}, {"", {}}}},
       {"", {{"", {}}}},

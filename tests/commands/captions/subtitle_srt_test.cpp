@@ -91,6 +91,8 @@ TEST(Srt, TagsStyleTheLinesTheyAreOpenOn) {
     std::vector<CaptionLine> lines;
   };
   const CaptionColour red{255, 0, 0};
+  CaptionStyle unread;
+  unread.colour_unread = true;
   const std::vector<Case> cases = {
       {"<i>One</i>\nTwo", {{"One", style(true, false, {})}, {"Two", {}}}},
       {"<i>One\nTwo</i>\nThree",
@@ -99,6 +101,7 @@ TEST(Srt, TagsStyleTheLinesTheyAreOpenOn) {
       {"<font color=\"#FF0000\">Red</font>\nPlain",
        {{"Red", style(false, false, red)}, {"Plain", {}}}},
       {"<font face=\"Arial\">Face</font>", {{"Face", {}}}},
+      {"<font color=\"red\">Named</font>", {{"Named", unread}}},
       {"{\\an8}Top <3 x<y>", {{"Top <3 x<y>", {}}}},
       {"", {{"", {}}}},
   };
