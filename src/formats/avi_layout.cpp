@@ -28,6 +28,7 @@ constexpr std::uint32_t kStrf = FourccValue("strf");
 constexpr std::uint32_t kMovi = FourccValue("movi");
 constexpr std::uint32_t kIdx1 = FourccValue("idx1");
 constexpr std::uint32_t kVids = FourccValue("vids");
+constexpr std::uint32_t kAuds = FourccValue("auds");
 constexpr std::uint32_t kIndx = FourccValue("indx");
 constexpr std::uint32_t kOdml = FourccValue("odml");
 constexpr std::uint32_t kDmlh = FourccValue("dmlh");
@@ -188,6 +189,28 @@ void TakeVideoStream(const BinaryFile& file, const std::vector<StreamInfo>& stre
                         video.strf.end());
 }
 
+// Notes every stream's type and takes the sound streams (an "auds" strh with a WAVEFORMATEX
+// strf) whose number a chunk code can carry; their chunks are listed with the frames.
+void TakeSoundStreams(const std::vector<StreamInfo>& streams, AviLayout& layout) {
+  for (std::size_t i = 0; i < streams.size(); ++i) {
+    const StreamInfo& info = streams[i];
+    layout.stream_types.push_back(info.strh ? info.strh->fccType : std::string(4, '\0'));
+    if (static_cast<int>(i) == layout.stream_number || i > 99 || !info.strh ||
+        FourccValue(info.strh->fccType) != kAuds || info.strf.size() < kWaveFormatBytes) {
+      continue;
+    }
+    SoundStream sound;
+    sound.stream_number = static_cast<int>(i);
+    sound.strh = *info.strh;
+    sound.format = DecodeSoundFormat(info.strf);
+    if (info.indx) {
+      sound.super_index_data = info.indx->data;
+      sound.super_index_size = info.indx->size;
+    }
+    layout.sounds.push_back(std::move(sound));
+  }
+}
+
 void ReadHeaderList(BinaryFile& file, const Chunk& hdrl, AviLayout& layout) {
   std::vector<StreamInfo> streams;
   WalkChunks(file, hdrl.data + 4, hdrl.end, [&](const Chunk& c) {
@@ -203,6 +226,7 @@ void ReadHeaderList(BinaryFile& file, const Chunk& hdrl, AviLayout& layout) {
     }
   });
   TakeVideoStream(file, streams, layout);
+  TakeSoundStreams(streams, layout);
 }
 
 // ---- The frames ----
@@ -295,8 +319,10 @@ void WalkFrames(BinaryFile& file, AviLayout& layout, const std::vector<MoviRange
 // their frames); otherwise (or when an index lists none) by walking every movi list. A
 // damaged index, or an idx1 behind whose last frame the movi list holds more, is ignored
 // (a repair) and the movi lists are walked.
+enum class ChunkSource { kSuperIndex, kIdx1, kWalk };
+
 std::vector<FrameChunk> ListFrames(BinaryFile& file, AviLayout& layout,
-                                   const std::optional<Chunk>& idx1) {
+                                   const std::optional<Chunk>& idx1, ChunkSource& source) {
   const std::int64_t riff_end = AviFormEnd(file, {});
   const std::vector<MoviRange> extensions = ExtensionMovies(file, riff_end);
   layout.riff_forms = 1 + static_cast<int>(extensions.size());
@@ -307,12 +333,13 @@ std::vector<FrameChunk> ListFrames(BinaryFile& file, AviLayout& layout,
     movies.insert(movies.end(), extensions.begin(), extensions.end());
     try {
       frames = FramesFromSuperIndex(file, {layout.super_index_data, layout.super_index_size},
-                                    movies, layout.stream_number);
+                                    movies, layout.stream_number, codes);
     } catch (const DamagedIndex& e) {
       layout.repairs.push_back("super index ignored: " + e.problem());
       frames.clear();
     }
     layout.frames_from_super_index = !frames.empty();
+    source = ChunkSource::kSuperIndex;
     if (!frames.empty()) return frames;
   }
   if (extensions.empty() && idx1) {
@@ -329,13 +356,57 @@ std::vector<FrameChunk> ListFrames(BinaryFile& file, AviLayout& layout,
       MoviWalkNotes notes;
       WalkMoviList(file, layout.movi, last.data_position + last.size + (last.size & 1), codes, more,
                    notes);
+      source = ChunkSource::kIdx1;
       if (more.empty() && !notes.cut_frame) return frames;
       layout.repairs.push_back("index ignored: it lists fewer frames than the movi list holds");
       frames.clear();
     }
   }
+  source = ChunkSource::kWalk;
   WalkFrames(file, layout, extensions, layout.movi.MoviStart, frames);
   return frames;
+}
+
+// A sound stream's chunks, from where the frames came: its own super index, idx1, or the
+// walk over every movi list. An index that lists none of them, or that is damaged, leaves
+// the walk (a repair); the walk's notes are those of the frames' walk and are not repeated.
+std::vector<FrameChunk> ListSoundChunks(BinaryFile& file, AviLayout& layout,
+                                        const std::optional<Chunk>& idx1, ChunkSource source,
+                                        const SoundStream& sound) {
+  const std::uint32_t code = SoundCodeOf(sound.stream_number);
+  const FrameCodes codes{code, code};
+  const std::string name = "sound stream " + std::to_string(sound.stream_number) + " ";
+  const std::int64_t riff_end = AviFormEnd(file, {});
+  const std::vector<MoviRange> extensions = ExtensionMovies(file, riff_end);
+  std::vector<FrameChunk> chunks;
+  if (source == ChunkSource::kSuperIndex && sound.super_index_data >= 0) {
+    std::vector<MoviRange> movies{layout.movi};
+    movies.insert(movies.end(), extensions.begin(), extensions.end());
+    try {
+      chunks = FramesFromSuperIndex(file, {sound.super_index_data, sound.super_index_size}, movies,
+                                    sound.stream_number, codes);
+    } catch (const DamagedIndex& e) {
+      layout.repairs.push_back(name + "super index ignored: " + e.problem());
+      chunks.clear();
+    }
+    if (!chunks.empty()) return chunks;
+  }
+  if (source == ChunkSource::kIdx1 && idx1) {
+    try {
+      chunks = FramesFromIndex(file, *idx1, {layout.movi}, codes);
+    } catch (const DamagedIndex& e) {
+      layout.repairs.push_back(name + "index ignored: " + e.problem());
+      chunks.clear();
+    }
+    if (!chunks.empty()) return chunks;
+  }
+  MoviWalkNotes notes;
+  WalkMoviList(file, layout.movi, layout.movi.MoviStart, codes, chunks, notes);
+  for (const MoviRange& extension : extensions) {
+    if (notes.cut_frame) break;
+    WalkMoviList(file, extension, extension.MoviStart, codes, chunks, notes);
+  }
+  return chunks;
 }
 
 // A frame chunk of no bytes is a frame that the capture tool dropped: players show the frame
@@ -402,7 +473,11 @@ AviLayout ParseAviLayout(BinaryFile& file, const TitleSink& title) {
   if (!map.movi) Damaged(file, "no movi list");
   layout.movi = {map.movi->end, map.movi->data + 4};
   layout.repairs = map.repairs;
-  layout.frames = ListFrames(file, layout, map.idx1);
+  ChunkSource source = ChunkSource::kWalk;
+  layout.frames = ListFrames(file, layout, map.idx1, source);
+  for (SoundStream& sound : layout.sounds) {
+    sound.chunks = ListSoundChunks(file, layout, map.idx1, source, sound);
+  }
   RepeatDroppedFrames(layout);
   SettlePicture(file, layout);
   return layout;

@@ -9,17 +9,12 @@
 #include "formats/avi_headers.h"
 #include "formats/binary_file.h"
 #include "formats/bitmap_header.h"
+#include "formats/sound_stream.h"
 
 namespace aviedit {
 
 // Receives the first code of a file read as a video (the window shows it as its title).
 using TitleSink = std::function<void(const std::string&)>;
-
-// One frame chunk of the video stream: where its data begins and how many bytes it holds.
-struct FrameChunk {
-  std::int64_t data_position = 0;
-  std::uint32_t size = 0;
-};
 
 // Everything the reader learns from a file's structure.
 struct AviLayout {
@@ -31,6 +26,10 @@ struct AviLayout {
   int stream_number = 0;              // the video stream's number in the chunk codes
   MoviRange movi;                     // the first movi list
   std::vector<FrameChunk> frames;     // the video stream's frame chunks in order
+  // The fccType of every stream the header list holds, in stream order ("vids", "auds").
+  std::vector<std::string> stream_types;
+  // The sound streams ("auds" with a WAVEFORMATEX), each with its chunks in order.
+  std::vector<SoundStream> sounds;
 
   // OpenDML: the total frame count that dmlh gives, the number of RIFF forms (the first and
   // its "AVIX" extensions), and where the video stream's super index (indx) holds its data.
