@@ -162,9 +162,9 @@ std::string NotPcmText(const SoundFormat& format, const std::string& path, const
 void RequireSameFormat(const SoundFormat& a, SamplesPerFrame ta, const std::string& pa,
                        const SoundFormat& b, SamplesPerFrame tb, const std::string& pb) {
   const auto refuse = [&](const char* field, std::uint64_t x, std::uint64_t y) {
-    throw Error("The sound of the two videos does not match (" + std::string(field) + ": " +
-                std::to_string(x) + " in " + pa + ", " + std::to_string(y) + " in " + pb +
-                "); join them without sound instead");
+    throw SoundMismatch("The sound of the two videos does not match (" + std::string(field) + ": " +
+                        std::to_string(x) + " in " + pa + ", " + std::to_string(y) + " in " + pb +
+                        "); join them without sound instead");
   };
   if (a.format_tag != b.format_tag) refuse("format tag", a.format_tag, b.format_tag);
   if (a.channels != b.channels) refuse("channels", a.channels, b.channels);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "formats/avi_reader.h"
+#include "formats/errors.h"
 #include "formats/sound_track.h"
 
 // The sound stream a command writes, made from its inputs' first sound streams. Every cut
@@ -13,6 +14,12 @@
 // output go one behind each frame, by the same rule.
 
 namespace aviedit {
+
+// Two sounds that cannot be joined or mixed: the text names the field and both values.
+class SoundMismatch : public Error {
+ public:
+  using Error::Error;
+};
 
 // The sound to write (none: track.present() is false), and, when an input's sound was left
 // out, the warning that says why.
@@ -34,7 +41,7 @@ struct SoundPlan {
 // The first video's sound up to its last `fade` frames, a cross-fade of its sound under
 // those frames with the second's under its first `fade` frames (a plain cut when fade is 0),
 // then the second's sound to its end. A video without sound counts as silence of the other's
-// format. Refuses two sound formats that differ, naming the field and both values; sound that
+// format. Refuses two sound formats that differ (SoundMismatch); sound that
 // is not PCM is dropped, with the warning.
 [[nodiscard]] SoundPlan JoinedSound(const AviReader& first, const AviReader& second,
                                     std::int32_t fade);
