@@ -223,6 +223,11 @@ SoundPlan CutSound(const AviReader& video, std::int32_t first, std::int32_t coun
   return plan;
 }
 
+SoundPlan SoundOfFirstFrames(const AviReader& video, std::int32_t count) {
+  if (count >= video.frame_count()) return CopiedSound(video);
+  return CutSound(video, 0, count, false);
+}
+
 SoundPlan JoinedSound(const AviReader& first, const AviReader& second, std::int32_t fade) {
   SoundPlan plan;
   const SoundStream* a = FirstSound(first);

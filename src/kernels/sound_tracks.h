@@ -32,6 +32,10 @@ struct SoundPlan {
 // chunk per frame, other codecs copied chunk for chunk. Nothing when it has none.
 [[nodiscard]] SoundPlan CopiedSound(const AviReader& video);
 
+// The sound of a video made of frames 0 .. count - 1 of `video`: CopiedSound when that is
+// every frame, else CutSound at frame `count`.
+[[nodiscard]] SoundPlan SoundOfFirstFrames(const AviReader& video, std::int32_t count);
+
 // The sound of frames first .. first + count - 1 of `video`: its PCM samples from the first
 // of frame `first` to the first of frame first + count, or to the end of the stream when
 // `to_end`. Sound that is not PCM cannot be cut: dropped, with the warning.

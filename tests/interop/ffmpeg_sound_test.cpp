@@ -167,6 +167,107 @@ TEST_P(SoundCommands, SplitCutsTheSoundAtTheFirstSampleOfTheSecondPartsFirstFram
   EXPECT_EQ(DecodeSound(dir / "output2.avi", s), Part(a, cut, a.size()));
 }
 
+TEST_P(SoundCommands, CaptionsResizeAndRepairCopyTheSoundSampleForSample) {
+  const SoundKind& s = GetParam();
+  TempDir dir;
+  MakeVideo(dir, "a.avi", s, 50, "25", 2.0);
+  const Bytes a = DecodeSound(dir / "a.avi", s);
+  const std::string at = dir.path().string();
+  struct Run {
+    std::vector<std::string> args;
+    std::string output;
+  };
+  const Run runs[] = {
+      {{"caption", "a.avi", "--text", "Hi", "--x", "1", "--y", "1", "--seconds", "2", "-o",
+        "c.avi"},
+       "c.avi"},
+      {{"resize", "a.avi", "--width", "8", "--height", "6", "-o", "r.avi"}, "r.avi"},
+      {{"repair", "a.avi", "-o", "p.avi"}, "p.avi"},
+  };
+  for (const Run& run : runs) {
+    SCOPED_TRACE(run.output);
+    const testing::CliResult r = RunCli(run.args, at);
+    ASSERT_EQ(r.status, 0) << r.err;
+    ExpectClean(dir / run.output);
+    EXPECT_EQ(DecodeSound(dir / run.output, s), a);
+  }
+  // A caption of fewer frames than the video: its sound ends with its last frame.
+  const testing::CliResult shorter = RunCli(
+      {"caption", "a.avi", "--text", "Hi", "--x", "1", "--y", "1", "--seconds", "1", "-o", "d.avi"},
+      at);
+  ASSERT_EQ(shorter.status, 0) << shorter.err;
+  ExpectClean(dir / "d.avi");
+  const std::uint64_t cut =
+      SampleOf(25, static_cast<std::uint64_t>(s.rate), 25) * static_cast<std::uint64_t>(s.block);
+  EXPECT_EQ(DecodeSound(dir / "d.avi", s), Part(a, 0, cut));
+}
+
+// One value of a linear cross-fade: (a x (length - i) + b x i) / length, halves to even.
+std::int64_t Faded(std::int64_t a, std::int64_t b, std::int64_t i, std::int64_t length) {
+  const std::int64_t n = a * (length - i) + b * i;
+  std::int64_t q = n / length;
+  std::int64_t r = n % length;
+  if (r < 0) {
+    r += length;
+    --q;
+  }
+  if (2 * r > length || (2 * r == length && q % 2 != 0)) ++q;
+  return q;
+}
+
+// The cross-fade of `fade` samples of a (from `from` on) into b's first ones.
+Bytes CrossFaded(const Bytes& a, const Bytes& b, const SoundKind& s, std::uint64_t samples) {
+  Bytes out;
+  const auto value_bytes = static_cast<std::size_t>(s.block == 1 ? 1 : 2);
+  const auto per_sample = static_cast<std::size_t>(s.block);
+  for (std::size_t i = 0; i < samples; ++i) {
+    for (std::size_t v = 0; v < per_sample; v += value_bytes) {
+      const std::size_t at = i * per_sample + v;
+      std::int64_t x = 0, y = 0;
+      if (value_bytes == 1) {
+        x = a[at];
+        y = b[at];
+      } else {
+        x = static_cast<std::int16_t>(a[at] | (a[at + 1] << 8));
+        y = static_cast<std::int16_t>(b[at] | (b[at + 1] << 8));
+      }
+      const std::int64_t m =
+          Faded(x, y, static_cast<std::int64_t>(i), static_cast<std::int64_t>(samples));
+      out.push_back(static_cast<std::uint8_t>(m));
+      if (value_bytes == 2) out.push_back(static_cast<std::uint8_t>(m >> 8));
+    }
+  }
+  return out;
+}
+
+TEST_P(SoundCommands, EveryTransitionCrossFadesTheSoundUnderItsFrames) {
+  const SoundKind& s = GetParam();
+  TempDir dir;
+  MakeVideo(dir, "a.avi", s, 30, "25", 1.2, 0);
+  MakeVideo(dir, "b.avi", s, 20, "25", 0.8, 1);
+  const Bytes a = DecodeSound(dir / "a.avi", s);
+  const Bytes b = DecodeSound(dir / "b.avi", s);
+  const auto rate = static_cast<std::uint64_t>(s.rate);
+  const auto block = static_cast<std::uint64_t>(s.block);
+  const std::uint64_t cut = SampleOf(20, rate, 25);
+  const std::uint64_t fade = SampleOf(30, rate, 25) - cut;
+  const Bytes a_fitted = Fitted(a, (cut + fade) * block, s);
+  const Bytes b_fitted = Fitted(b, std::max<std::uint64_t>(b.size(), fade * block), s);
+  Bytes expected = Part(a_fitted, 0, cut * block);
+  expected = Joined(
+      expected, CrossFaded(Part(a_fitted, cut * block, (cut + fade) * block), b_fitted, s, fade));
+  expected = Joined(expected, Part(b, fade * block, b.size()));
+  for (const char* kind : {"blend", "circle", "dissolve", "wipe", "wipe-sides", "disc"}) {
+    SCOPED_TRACE(kind);
+    const testing::CliResult r =
+        RunCli({"transition", kind, "a.avi", "b.avi", "--length", "10", "-o", "t.avi"},
+               dir.path().string());
+    ASSERT_EQ(r.status, 0) << r.err;
+    ExpectClean(dir / "t.avi");
+    EXPECT_EQ(DecodeSound(dir / "t.avi", s), expected);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, SoundCommands, ::testing::Values(kS16Stereo, kU8Mono),
                          [](const ::testing::TestParamInfo<SoundKind>& test) {
                            return std::string(test.param.rate == 48000 ? "S16Stereo48k"
@@ -283,6 +384,19 @@ TEST(SoundRefusals, SoundThatIsNotPcmIsDroppedWithAWarningWhereItWouldBeCut) {
   EXPECT_THAT(r.err, HasSubstr("Sound dropped: its format (tag 80) is not PCM"));
   EXPECT_TRUE(AviReader(dir / "output1.avi").layout().sounds.empty());
   ExpectClean(dir / "output1.avi");
+  // Where nothing is cut it is copied chunk for chunk.
+  const testing::CliResult copied =
+      RunCli({"resize", "mp3.avi", "-o", "r.avi"}, dir.path().string());
+  ASSERT_EQ(copied.status, 0) << copied.err;
+  EXPECT_EQ(copied.err, "");
+  ExpectClean(dir / "r.avi");
+  EXPECT_EQ(Probe(dir / "r.avi", "codec_name"), "mp2\n");
+  const auto packets = [&](const std::string& name) {
+    return RunCommand(
+        "ffprobe -v error -select_streams a:0 -show_entries packet=size -of csv=p=0 " +
+        ShellQuote(dir / name));
+  };
+  EXPECT_EQ(packets("r.avi"), packets("mp3.avi"));
 }
 
 }  // namespace

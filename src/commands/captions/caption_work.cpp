@@ -15,6 +15,7 @@
 #include "formats/avi_writer.h"
 #include "formats/errors.h"
 #include "formats/output_file.h"
+#include "kernels/sound_tracks.h"
 
 namespace aviedit::captions {
 namespace {
@@ -75,15 +76,25 @@ CaptionedVideo OpenCaptionedVideo(const std::string& path, const Font& font,
   return {std::move(video), header, count};
 }
 
+// The sound of the frames a caption command writes; the writer puts it behind the frames.
+SoundTrack CaptionSound(const AviReader& video, std::int32_t count, bool keep_sound,
+                        Reporter& reporter) {
+  if (!keep_sound) return {};
+  SoundPlan sound = SoundOfFirstFrames(video, count);
+  if (!sound.dropped.empty()) reporter.Message(sound.dropped);
+  return std::move(sound.track);
+}
+
 // Writes frames 0 .. count - 1 of the video, each passed through `caption` first, and
 // ends with "Kesz!". The frame buffer is made once and reused for every frame.
 template <typename Caption>
-void WriteCaptionedFrames(CaptionedVideo& captioned, const std::string& output, Reporter& reporter,
-                          Caption&& caption) {
+void WriteCaptionedFrames(CaptionedVideo& captioned, const std::string& output, bool keep_sound,
+                          Reporter& reporter, Caption&& caption) {
   AviReader& video = captioned.video;
   reporter.CheckStop();
   reporter.SetProgress(0, captioned.count, 0);
-  AviWriter writer(output, captioned.header, captioned.count);
+  AviWriter writer(output, captioned.header, captioned.count,
+                   CaptionSound(video, captioned.count, keep_sound, reporter));
   FrameBuffer frame(video.width(), video.height());
   WriteFrames(
       writer, captioned.count, reporter,
@@ -198,7 +209,7 @@ void BurnCaption(CaptionInputs inputs, Reporter& reporter) {
   CaptionPainter painter(params.font, params.edge);
   const std::int64_t row = params.y - kFrameTop;
   WriteCaptionedFrames(
-      inputs.video, params.output, reporter,
+      inputs.video, params.output, params.sound, reporter,
       [&](std::int32_t, FrameBuffer& frame) { painter.Draw(frame, params.x, row, params.text); });
 }
 
@@ -218,7 +229,7 @@ void BurnSubtitles(SubtitleInputs inputs, Reporter& reporter) {
   const SubtitleLine* shown = nullptr;
   std::vector<DrawnCaption> drawn;
   WriteCaptionedFrames(
-      inputs.video, params.output, reporter, [&](std::int32_t i, FrameBuffer& frame) {
+      inputs.video, params.output, params.sound, reporter, [&](std::int32_t i, FrameBuffer& frame) {
         const SubtitleLine* line = inputs.subtitles.LineForFrame(i);
         if (line == nullptr || line->text.empty()) return;
         if (line != shown) {

@@ -8,6 +8,7 @@
 #include "commands/core/opened_video.h"
 #include "formats/avi_writer.h"
 #include "formats/output_file.h"
+#include "kernels/sound_tracks.h"
 
 namespace aviedit::viewing {
 
@@ -25,7 +26,8 @@ void RepairVideo(RepairInputs inputs, Reporter& reporter) {
   }
   const int count = input.frame_count();
   CheckVideoFits(count, input.width(), input.height());
-  AviWriter writer(params.output, input.header(), count);
+  AviWriter writer(params.output, input.header(), count,
+                   params.sound ? CopiedSound(input).track : SoundTrack{});
   reporter.SetProgress(0, count, 0);
   // A video without frames needs no frame buffer, however large its picture says it is.
   std::vector<std::uint8_t> buffer(count > 0 ? writer.frame_bytes() : 0);
