@@ -48,7 +48,8 @@ const SoundKind kS16Stereo{"s16le stereo 48 kHz",
 const SoundKind kU8Mono{
     "u8 mono 8 kHz", "sine=frequency=300:sample_rate=8000", "pcm_u8", "u8", 8000, 1};
 
-// A video of `frames` frames at `fps` (as ffmpeg takes it) with `seconds` of sound.
+// A video of `frames` frames at `fps` (as ffmpeg takes it) with `seconds` of sound; a seed
+// other than 0 gives other pictures and a quieter sound.
 std::string MakeVideo(const TempDir& dir, const std::string& name, const SoundKind& sound,
                       int frames, const std::string& fps, double seconds, int seed = 0) {
   const std::string path = dir / name;
@@ -56,8 +57,8 @@ std::string MakeVideo(const TempDir& dir, const std::string& name, const SoundKi
       "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=" + std::to_string(kWidth) + "x" +
       std::to_string(kHeight) + ":rate=" + fps + " -f lavfi -i \"" + sound.source +
       ":d=" + std::to_string(seconds) + "\" -frames:v " + std::to_string(frames) +
-      " -vf hue=h=" + std::to_string(seed * 40) + " -c:v rawvideo -pix_fmt bgr24 -c:a " +
-      sound.codec + " " + ShellQuote(path);
+      " -vf hue=h=" + std::to_string(seed * 40) + (seed == 0 ? "" : " -af volume=0.4") +
+      " -c:v rawvideo -pix_fmt bgr24 -c:a " + sound.codec + " " + ShellQuote(path);
   int status = -1;
   RunCommand(command, &status);
   EXPECT_EQ(status, 0) << command;
