@@ -314,12 +314,14 @@ void WalkFrames(BinaryFile& file, AviLayout& layout, const std::vector<MoviRange
   }
 }
 
+// Where the frames were found: the sound streams' chunks are taken from the same place.
+enum class ChunkSource { kSuperIndex, kLegacyIndex, kWalk };
+
 // The video stream's frame chunks: from the super index when the stream has one that lists
 // them; else from idx1 when the file has one and no extension forms (idx1 does not list
 // their frames); otherwise (or when an index lists none) by walking every movi list. A
 // damaged index, or an idx1 behind whose last frame the movi list holds more, is ignored
 // (a repair) and the movi lists are walked.
-enum class ChunkSource { kSuperIndex, kIdx1, kWalk };
 
 std::vector<FrameChunk> ListFrames(BinaryFile& file, AviLayout& layout,
                                    const std::optional<Chunk>& idx1, ChunkSource& source) {
@@ -356,7 +358,7 @@ std::vector<FrameChunk> ListFrames(BinaryFile& file, AviLayout& layout,
       MoviWalkNotes notes;
       WalkMoviList(file, layout.movi, last.data_position + last.size + (last.size & 1), codes, more,
                    notes);
-      source = ChunkSource::kIdx1;
+      source = ChunkSource::kLegacyIndex;
       if (more.empty() && !notes.cut_frame) return frames;
       layout.repairs.push_back("index ignored: it lists fewer frames than the movi list holds");
       frames.clear();
@@ -391,7 +393,7 @@ std::vector<FrameChunk> ListSoundChunks(BinaryFile& file, AviLayout& layout,
     }
     if (!chunks.empty()) return chunks;
   }
-  if (source == ChunkSource::kIdx1 && idx1) {
+  if (source == ChunkSource::kLegacyIndex && idx1) {
     try {
       chunks = FramesFromIndex(file, *idx1, {layout.movi}, codes);
     } catch (const DamagedIndex& e) {

@@ -13,11 +13,17 @@ constexpr std::uint16_t kExtensibleTag = 0xFFFE;
 // WAVEFORMATEXTENSIBLE: the sub-format GUID stands at byte 24; its first two bytes are the
 // format tag it stands for.
 constexpr std::size_t kSubFormatAt = 24;
+constexpr std::uint32_t kLowestPcmRate = 1000;
 
 }  // namespace
 
 bool SoundFormat::IsPcm() const {
-  if (block_align == 0 || channels == 0) return false;
+  // Samples this code can cut and mix: whole values of 1 to 4 bytes per channel, and a rate
+  // that gives every frame's chunk some.
+  if (channels == 0 || block_align == 0 || block_align % channels != 0 ||
+      block_align / channels > 4 || samples_per_second < kLowestPcmRate) {
+    return false;
+  }
   if (format_tag == kPcmTag) return true;
   return format_tag == kExtensibleTag && strf.size() >= kSubFormatAt + 2 &&
          LoadU16(strf, kSubFormatAt) == kPcmTag;

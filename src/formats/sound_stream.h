@@ -29,8 +29,8 @@ struct SoundFormat {
   std::uint16_t bits_per_sample = 0;
   std::vector<std::uint8_t> strf;
 
-  // Plain PCM samples (tag 1, or the extensible format with the PCM sub-format), which can be
-  // cut and mixed at any sample.
+  // Plain PCM samples (tag 1, or the extensible format with the PCM sub-format) of 1 to 4
+  // bytes a value at 1000 samples a second or more, which can be cut and mixed at any sample.
   [[nodiscard]] bool IsPcm() const;
 };
 

@@ -106,6 +106,12 @@ TEST(SoundReading, DescribesTheStreamAndTellsPcmFromOtherCodecs) {
   s.chunks = {{0, 96000}, {0, 96000}};
   EXPECT_EQ(DescribeSound(s),
             "sound stream 1: format 1 (PCM), 2 channels, 48000 Hz, 16 bits, 192000 bytes, 1.000 s");
+  // Sound that cannot be cut at a sample is no PCM to this reader.
+  EXPECT_FALSE(DecodeSoundFormat(WaveFormat(2, 0, 16)).IsPcm());
+  EXPECT_FALSE(DecodeSoundFormat(WaveFormat(2, 44100, 64)).IsPcm());
+  Bytes odd = WaveFormat(2, 44100, 16);
+  odd[12] = 3;  // a block of 3 bytes for two channels
+  EXPECT_FALSE(DecodeSoundFormat(odd).IsPcm());
   SoundFormat mp3 = DecodeSoundFormat(WaveFormat(2, 44100, 0, 0x55));
   EXPECT_FALSE(mp3.IsPcm());
   SoundFormat extensible = DecodeSoundFormat(WaveFormat(2, 44100, 16, 0xFFFE));
