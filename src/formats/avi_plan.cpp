@@ -79,9 +79,8 @@ std::vector<RiffPart> OpenDmlParts(std::int64_t s, std::int32_t frame_count, std
 
 // ---- With a sound stream ----
 
-// Lays out the frames and sound chunks of one form from frame `first` on, the form's fixed
-// bytes `fixed` and `index_entry` bytes of idx1 per chunk (the first form only); gives the
-// form with at least one frame in it.
+// Lays out the forms of a video with sound, one at a time: as many frames as fit, each with
+// the sound chunks behind it, and the indexes behind them.
 class SoundLayout {
  public:
   SoundLayout(AviPlan& plan, std::int64_t limit) : plan_(plan), limit_(limit) {}
@@ -101,8 +100,10 @@ class SoundLayout {
     return cost;
   }
 
-  // Fills a form from frame `first`, its bytes before the frames `front` and after them
-  // `back` (the index headers). Places every chunk of it.
+  // Fills a form that begins at `start` from frame `first` on, with `front` bytes before its
+  // first frame and `back` bytes of index headers after its chunks (an ix01 header is added
+  // when the form holds sound), its frames' standard index entries when `open_dml` and idx1
+  // entries when `legacy`; at least one frame, the limit permitting more. Places every chunk.
   RiffPart Fill(std::int32_t first, std::int64_t start, std::int64_t front, std::int64_t back,
                 bool open_dml, bool legacy) {
     RiffPart part;
@@ -164,8 +165,9 @@ std::pair<std::int32_t, std::int32_t> AviPlan::SoundBehindFrame(std::int32_t n) 
 AviPlan PlanAviFileWithSound(std::uint32_t frame_bytes, std::int32_t frame_count,
                              std::vector<std::uint32_t> sound_bytes, std::int64_t sound_strl_bytes,
                              std::int64_t riff_limit) {
-  if (frame_count == 0 || sound_bytes.empty())
+  if (frame_count == 0 || sound_bytes.empty()) {
     return PlanAviFile(frame_bytes, frame_count, riff_limit);
+  }
   if (riff_limit < (std::int64_t{1} << 12) || riff_limit > (std::int64_t{1} << 31) ||
       frame_count < 0 || sound_bytes.size() > 0x7FFFFFFFu) {
     throw std::logic_error("Internal error: a video cannot be laid out so");

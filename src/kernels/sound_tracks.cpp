@@ -1,6 +1,7 @@
 #include "kernels/sound_tracks.h"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -61,8 +62,7 @@ class RunSource : public SoundSource {
   // Reads samples of `s` from `at` on, silence past the end of its stream.
   void Read(const Samples& s, std::uint64_t at, std::span<std::uint8_t> out) const {
     const std::uint64_t block = format_.block_align;
-    const std::uint64_t have =
-        s.reader ? std::min<std::uint64_t>(s.reader->size() / block, std::uint64_t{SIZE_MAX}) : 0;
+    const std::uint64_t have = s.reader ? s.reader->size() / block : 0;
     const std::uint64_t from = s.first + at;
     const std::uint64_t real = from >= have ? 0 : std::min(have - from, out.size() / block);
     if (real > 0) s.reader->Read(from * block, out.first(static_cast<std::size_t>(real * block)));
@@ -142,7 +142,8 @@ SoundTrack PcmTrack(const SoundFormat& format, SamplesPerFrame per_frame, std::v
   track.scale = format.block_align;
   track.rate = rate * format.block_align;
   track.sample_size = format.block_align;
-  track.length = static_cast<std::uint32_t>(std::min<std::uint64_t>(total, UINT32_MAX));
+  track.length = static_cast<std::uint32_t>(
+      std::min<std::uint64_t>(total, std::numeric_limits<std::uint32_t>::max()));
   for (std::int64_t k = 0;; ++k) {
     const std::uint64_t from = SamplePosition(k, per_frame);
     if (from >= total) break;
