@@ -178,6 +178,14 @@ void RequireSameFormat(const SoundFormat& a, SamplesPerFrame ta, const std::stri
   }
 }
 
+// Notes the sound streams behind the first that a kept sound leaves out.
+void NoteExtraStreams(const AviReader& video, SoundPlan& plan) {
+  const std::size_t streams = video.layout().sounds.size();
+  if (streams < 2 || !plan.track.present() || !plan.dropped.empty()) return;
+  plan.dropped =
+      "Only the first of " + std::to_string(streams) + " sound streams is kept: " + video.path();
+}
+
 }  // namespace
 
 SoundPlan CopiedSound(const AviReader& video) {
@@ -194,6 +202,7 @@ SoundPlan CopiedSound(const AviReader& video) {
     t.length = sound->strh.dwLength;
     for (const FrameChunk& c : sound->chunks) t.chunk_bytes.push_back(c.size);
     t.source = std::make_shared<ChunkSource>(video, *sound);
+    NoteExtraStreams(video, plan);
     return plan;
   }
   const SamplesPerFrame per_frame = SoundTimeline(video.stream_header(), sound->format);
@@ -201,6 +210,7 @@ SoundPlan CopiedSound(const AviReader& video) {
   runs[0].a.reader = ReaderOf(video, sound);
   runs[0].samples = sound->samples();
   plan.track = PcmTrack(sound->format, per_frame, std::move(runs));
+  NoteExtraStreams(video, plan);
   return plan;
 }
 
@@ -221,6 +231,7 @@ SoundPlan CutSound(const AviReader& video, std::int32_t first, std::int32_t coun
   runs[0].a = {ReaderOf(video, sound), from};
   runs[0].samples = to - from;
   plan.track = PcmTrack(sound->format, per_frame, std::move(runs));
+  NoteExtraStreams(video, plan);
   return plan;
 }
 
@@ -264,6 +275,8 @@ SoundPlan JoinedSound(const AviReader& first, const AviReader& second, std::int3
     runs.push_back({{rb, fade_samples}, std::nullopt, b_samples - fade_samples});
   if (runs.empty()) return plan;
   plan.track = PcmTrack(format, ta, std::move(runs));
+  NoteExtraStreams(first, plan);
+  NoteExtraStreams(second, plan);
   return plan;
 }
 

@@ -22,7 +22,7 @@ class SoundMismatch : public Error {
 };
 
 // The sound to write (none: track.present() is false), and, when an input's sound was left
-// out, the warning that says why.
+// out (or its sound streams behind the first), the warning that says so and why.
 struct SoundPlan {
   SoundTrack track;
   std::string dropped;

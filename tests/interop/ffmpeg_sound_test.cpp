@@ -370,6 +370,28 @@ TEST(SoundRefusals, MismatchedFormatsAreRefusedNamingTheFieldAndNoSoundDropsIt) 
   EXPECT_EQ(Probe(dir / "j.avi", "codec_name"), "");
 }
 
+TEST(SoundRefusals, OnlyTheFirstSoundStreamIsKeptAndTheOthersAreNamed) {
+  TempDir dir;
+  int status = -1;
+  RunCommand(
+      "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=16x8:rate=25 -f lavfi -i "
+      "sine=sample_rate=8000:d=1 -f lavfi -i sine=f=300:sample_rate=8000:d=1 -map 0:v "
+      "-map 1:a -map 2:a -frames:v 25 -c:v rawvideo -pix_fmt bgr24 -c:a pcm_s16le " +
+          ShellQuote(dir / "two.avi"),
+      &status);
+  ASSERT_EQ(status, 0);
+  ASSERT_EQ(AviReader(dir / "two.avi").layout().sounds.size(), 2u);
+  const testing::CliResult r = RunCli({"resize", "two.avi", "-o", "r.avi"}, dir.path().string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("Only the first of 2 sound streams is kept: two.avi"));
+  ExpectClean(dir / "r.avi");
+  const std::string first = RunCommand("ffmpeg -nostdin -v error -i " +
+                                       ShellQuote(dir / "two.avi") + " -map 0:a:0 -f s16le -");
+  EXPECT_EQ(RunCommand("ffmpeg -nostdin -v error -i " + ShellQuote(dir / "r.avi") +
+                       " -map 0:a -f s16le -"),
+            first);
+}
+
 TEST(SoundRefusals, SoundThatIsNotPcmIsDroppedWithAWarningWhereItWouldBeCut) {
   TempDir dir;
   const std::string path = dir / "mp3.avi";

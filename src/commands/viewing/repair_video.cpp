@@ -26,8 +26,10 @@ void RepairVideo(RepairInputs inputs, Reporter& reporter) {
   }
   const int count = input.frame_count();
   CheckVideoFits(count, input.width(), input.height());
-  AviWriter writer(params.output, input.header(), count,
-                   params.sound ? CopiedSound(input).track : SoundTrack{});
+  SoundPlan sound;
+  if (params.sound) sound = CopiedSound(input);
+  if (!sound.dropped.empty()) reporter.Message(sound.dropped);
+  AviWriter writer(params.output, input.header(), count, std::move(sound.track));
   reporter.SetProgress(0, count, 0);
   // A video without frames needs no frame buffer, however large its picture says it is.
   std::vector<std::uint8_t> buffer(count > 0 ? writer.frame_bytes() : 0);
