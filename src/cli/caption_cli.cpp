@@ -129,6 +129,7 @@ void AddCaptionCommands(CLI::App& app, CliRunner& runner) {
   struct CaptionOptions {
     std::string video, output = "output.avi", text;
     std::int32_t x = 0, y = 0, seconds = 5;
+    bool no_sound = false;
     FontOptions font;
   };
   auto* caption = app.add_subcommand("caption", "Burn one line of text into every frame");
@@ -148,6 +149,7 @@ void AddCaptionCommands(CLI::App& app, CliRunner& runner) {
   caption->add_option("-o,--output", c->output, "The video to write")
       ->capture_default_str()
       ->transform(OutputName(runner, ".avi"));
+  caption->add_flag("--no-sound", c->no_sound, "Write the video without sound");
   caption->callback([&runner, c, caption] {
     captions::CaptionParams params;
     params.video = c->video;
@@ -156,6 +158,7 @@ void AddCaptionCommands(CLI::App& app, CliRunner& runner) {
     params.x = c->x;
     params.y = static_cast<std::int64_t>(c->y) + kFrameTop;
     params.seconds = c->seconds;
+    params.sound = !c->no_sound;
     params.font = c->font.ToFont();
     params.edge = c->font.ToEdge();
     TextDrawingApp gui;
@@ -169,6 +172,7 @@ void AddCaptionCommands(CLI::App& app, CliRunner& runner) {
   struct SubtitleOptions {
     std::string video, subtitles, output = "output.avi", encoding;
     std::int32_t seconds = 5;
+    bool no_sound = false;
     FontOptions font;
   };
   auto* subtitles =
@@ -189,6 +193,7 @@ void AddCaptionCommands(CLI::App& app, CliRunner& runner) {
   subtitles->add_option("-o,--output", s->output, "The video to write")
       ->capture_default_str()
       ->transform(OutputName(runner, ".avi"));
+  subtitles->add_flag("--no-sound", s->no_sound, "Write the video without sound");
   subtitles->callback([&runner, s, subtitles] {
     captions::SubtitleParams params;
     params.video = s->video;
@@ -196,6 +201,7 @@ void AddCaptionCommands(CLI::App& app, CliRunner& runner) {
     params.encoding = s->encoding;
     params.output = s->output;
     params.seconds = s->seconds;
+    params.sound = !s->no_sound;
     params.font = s->font.ToFont();
     params.edge = s->font.ToEdge();
     TextDrawingApp gui;

@@ -16,6 +16,9 @@ void AddEditingCommands(CLI::App& app, CliRunner& runner) {
   join->add_option("-o,--output", join_params->output, "The video to write")
       ->capture_default_str()
       ->transform(OutputName(runner, ".avi"));
+  join->add_flag(
+      "--no-sound", [join_params](std::int64_t) { join_params->sound = false; },
+      "Write the video without sound");
   join->callback([&runner, join_params] {
     runner.About({join_params->first, join_params->second});
     runner.Run([&](Reporter& reporter) {
@@ -34,6 +37,9 @@ void AddEditingCommands(CLI::App& app, CliRunner& runner) {
       ->add_option("-d,--directory", split_params->directory,
                    "The folder for output1.avi and output2.avi (made when missing)")
       ->capture_default_str();
+  split->add_flag(
+      "--no-sound", [split_params](std::int64_t) { split_params->sound = false; },
+      "Write the parts without sound");
   split->callback([&runner, split_params] {
     runner.About({split_params->video});
     runner.Run([&](Reporter& reporter) {

@@ -100,6 +100,9 @@ void AddPictureCommands(CLI::App& app, CliRunner& runner) {
   resize->add_option("-o,--output", resize_params->output, "The video to write")
       ->capture_default_str()
       ->transform(OutputName(runner, ".avi"));
+  resize->add_flag(
+      "--no-sound", [resize_params](std::int64_t) { resize_params->sound = false; },
+      "Write the video without sound");
   resize->callback([&runner, resize_params, width, height] {
     runner.About({resize_params->video});
     runner.Run([&](Reporter& reporter) {

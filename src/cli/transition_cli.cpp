@@ -42,6 +42,9 @@ void AddTransitionCommands(CLI::App& app, CliRunner& runner) {
   command->add_option("-o,--output", params->output, "The video to write")
       ->capture_default_str()
       ->transform(OutputName(runner, ".avi"));
+  command->add_flag(
+      "--no-sound", [params](std::int64_t) { params->sound = false; },
+      "Write the video without sound");
   command->callback([&runner, params, kind, length] {
     params->kind = TransitionNames().at(*kind);
     params->length = length->value_or(transitions::DefaultTransitionLength(params->kind));

@@ -110,6 +110,9 @@ void AddViewingCommands(CLI::App& app, CliRunner& runner) {
   repair->add_option("VIDEO", repair_params->video, "The damaged video")->required();
   repair->add_option("-o,--output", repair_params->output, "The video to write")
       ->capture_default_str();
+  repair->add_flag(
+      "--no-sound", [repair_params](std::int64_t) { repair_params->sound = false; },
+      "Write the copy without sound");
   repair->callback([&runner, repair_params] {
     runner.Run([&](Reporter& reporter) {
       viewing::RepairVideo(viewing::OpenRepairInputs(*repair_params), reporter);

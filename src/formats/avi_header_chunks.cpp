@@ -30,7 +30,8 @@ void TextRecord(ByteSink& sink, std::string text, std::uint8_t blank) {
 
 }  // namespace
 
-void MainHeaderChunk(ByteSink& b, std::uint32_t frames, std::int32_t w, std::int32_t h) {
+void MainHeaderChunk(ByteSink& b, std::uint32_t frames, std::int32_t w, std::int32_t h,
+                     std::uint32_t streams) {
   fourccir(b, FourccValue("avih"));
   b.U32(56);
   b.U32(1000000 / kOutputFramesPerSecond);  // microseconds per frame
@@ -39,7 +40,7 @@ void MainHeaderChunk(ByteSink& b, std::uint32_t frames, std::int32_t w, std::int
   b.U32(16);  // the file has an index
   b.U32(frames);
   b.U32(0);
-  b.U32(1);
+  b.U32(streams);
   b.U32(0);
   b.I32(w);
   b.I32(h);

@@ -17,7 +17,8 @@ inline constexpr int kOutputFramesPerSecond = 25;
 inline constexpr std::uint32_t kFrameCode = FourccValue("00dc");
 
 // avih for `frames` frames of w x h pixels, with the index flag set.
-void MainHeaderChunk(ByteSink& b, std::uint32_t frames, std::int32_t w, std::int32_t h);
+void MainHeaderChunk(ByteSink& b, std::uint32_t frames, std::int32_t w, std::int32_t h,
+                     std::uint32_t streams = 1);
 // strh of the one video stream, `frames` long.
 void StreamHeaderChunk(ByteSink& b, std::uint32_t frames, std::int32_t w, std::int32_t h);
 // strf: the 40-byte info header of a bottom-up picture of height h.

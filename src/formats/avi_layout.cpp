@@ -28,6 +28,7 @@ constexpr std::uint32_t kStrf = FourccValue("strf");
 constexpr std::uint32_t kMovi = FourccValue("movi");
 constexpr std::uint32_t kIdx1 = FourccValue("idx1");
 constexpr std::uint32_t kVids = FourccValue("vids");
+constexpr std::uint32_t kAuds = FourccValue("auds");
 constexpr std::uint32_t kIndx = FourccValue("indx");
 constexpr std::uint32_t kOdml = FourccValue("odml");
 constexpr std::uint32_t kDmlh = FourccValue("dmlh");
@@ -188,6 +189,28 @@ void TakeVideoStream(const BinaryFile& file, const std::vector<StreamInfo>& stre
                         video.strf.end());
 }
 
+// Notes every stream's type and takes the sound streams (an "auds" strh with a WAVEFORMATEX
+// strf) whose number a chunk code can carry; their chunks are listed with the frames.
+void TakeSoundStreams(const std::vector<StreamInfo>& streams, AviLayout& layout) {
+  for (std::size_t i = 0; i < streams.size(); ++i) {
+    const StreamInfo& info = streams[i];
+    layout.stream_types.push_back(info.strh ? info.strh->fccType : std::string(4, '\0'));
+    if (static_cast<int>(i) == layout.stream_number || i > 99 || !info.strh ||
+        FourccValue(info.strh->fccType) != kAuds || info.strf.size() < kWaveFormatBytes) {
+      continue;
+    }
+    SoundStream sound;
+    sound.stream_number = static_cast<int>(i);
+    sound.strh = *info.strh;
+    sound.format = DecodeSoundFormat(info.strf);
+    if (info.indx) {
+      sound.super_index_data = info.indx->data;
+      sound.super_index_size = info.indx->size;
+    }
+    layout.sounds.push_back(std::move(sound));
+  }
+}
+
 void ReadHeaderList(BinaryFile& file, const Chunk& hdrl, AviLayout& layout) {
   std::vector<StreamInfo> streams;
   WalkChunks(file, hdrl.data + 4, hdrl.end, [&](const Chunk& c) {
@@ -203,6 +226,7 @@ void ReadHeaderList(BinaryFile& file, const Chunk& hdrl, AviLayout& layout) {
     }
   });
   TakeVideoStream(file, streams, layout);
+  TakeSoundStreams(streams, layout);
 }
 
 // ---- The frames ----
@@ -289,12 +313,16 @@ void WalkFrames(BinaryFile& file, AviLayout& layout, const std::vector<MoviRange
   }
 }
 
+// Where the frames were found: the sound streams' chunks are taken from the same place.
+enum class ChunkSource { kSuperIndex, kLegacyIndex, kWalk };
+
 // The video stream's frame chunks: from the super index when the stream has one that lists
 // them; else from idx1 when the file has one and no extension forms (idx1 does not list
 // their frames); otherwise (or when an index lists none) by walking every movi list. A
 // damaged index, or an idx1 behind whose last frame the movi list holds more, is ignored
 // (a repair) and the movi lists are walked.
-FrameTable ListFrames(BinaryFile& file, AviLayout& layout, const std::optional<Chunk>& idx1) {
+FrameTable ListFrames(BinaryFile& file, AviLayout& layout, const std::optional<Chunk>& idx1,
+                      ChunkSource& source) {
   const std::int64_t riff_end = AviFormEnd(file, {});
   const std::vector<MoviRange> extensions = ExtensionMovies(file, riff_end);
   layout.riff_forms = 1 + static_cast<int>(extensions.size());
@@ -305,12 +333,13 @@ FrameTable ListFrames(BinaryFile& file, AviLayout& layout, const std::optional<C
     movies.insert(movies.end(), extensions.begin(), extensions.end());
     try {
       frames = FramesFromSuperIndex(file, {layout.super_index_data, layout.super_index_size},
-                                    movies, layout.stream_number);
+                                    movies, layout.stream_number, codes);
     } catch (const DamagedIndex& e) {
       layout.repairs.push_back("super index ignored: " + e.problem());
       frames.Clear();
     }
     layout.frames_from_super_index = frames.taken() > 0;
+    source = ChunkSource::kSuperIndex;
     if (frames.taken() > 0) return frames;
   }
   if (extensions.empty() && idx1) {
@@ -325,13 +354,61 @@ FrameTable ListFrames(BinaryFile& file, AviLayout& layout, const std::optional<C
       FrameTable more;
       MoviWalkNotes notes;
       WalkMoviList(file, layout.movi, frames.next_chunk(), codes, more, notes);
+      source = ChunkSource::kLegacyIndex;
       if (more.taken() == 0 && !notes.cut_frame) return frames;
       layout.repairs.push_back("index ignored: it lists fewer frames than the movi list holds");
       frames.Clear();
     }
   }
+  source = ChunkSource::kWalk;
   WalkFrames(file, layout, extensions, layout.movi.MoviStart, frames);
   return frames;
+}
+
+// A sound stream's chunks, from where the frames came: its own super index, idx1, or the
+// walk over every movi list. An index that lists none of them, or that is damaged, leaves
+// the walk (a repair); the walk's notes are those of the frames' walk and are not repeated.
+// Chunks of no bytes hold no sound and are left out.
+std::vector<FrameChunk> ListSoundChunks(BinaryFile& file, AviLayout& layout,
+                                        const std::optional<Chunk>& idx1, ChunkSource source,
+                                        const SoundStream& sound) {
+  const std::uint32_t code = SoundCodeOf(sound.stream_number);
+  const FrameCodes codes{code, code};
+  const std::string name = "sound stream " + std::to_string(sound.stream_number) + " ";
+  const std::int64_t riff_end = AviFormEnd(file, {});
+  const std::vector<MoviRange> extensions = ExtensionMovies(file, riff_end);
+  FrameTable chunks;
+  const auto with_bytes = [&chunks] {
+    return std::vector<FrameChunk>(chunks.chunks().begin(), chunks.chunks().end());
+  };
+  if (source == ChunkSource::kSuperIndex && sound.super_index_data >= 0) {
+    std::vector<MoviRange> movies{layout.movi};
+    movies.insert(movies.end(), extensions.begin(), extensions.end());
+    try {
+      chunks = FramesFromSuperIndex(file, {sound.super_index_data, sound.super_index_size}, movies,
+                                    sound.stream_number, codes);
+    } catch (const DamagedIndex& e) {
+      layout.repairs.push_back(name + "super index ignored: " + e.problem());
+      chunks.Clear();
+    }
+    if (chunks.taken() > 0) return with_bytes();
+  }
+  if (source == ChunkSource::kLegacyIndex && idx1) {
+    try {
+      chunks = FramesFromIndex(file, *idx1, {layout.movi}, codes);
+    } catch (const DamagedIndex& e) {
+      layout.repairs.push_back(name + "index ignored: " + e.problem());
+      chunks.Clear();
+    }
+    if (chunks.taken() > 0) return with_bytes();
+  }
+  MoviWalkNotes notes;
+  WalkMoviList(file, layout.movi, layout.movi.MoviStart, codes, chunks, notes);
+  for (const MoviRange& extension : extensions) {
+    if (notes.cut_frame) break;
+    WalkMoviList(file, extension, extension.MoviStart, codes, chunks, notes);
+  }
+  return with_bytes();
 }
 
 // Checks the picture size and makes the height positive, noting a top-down file; refuses a
@@ -383,8 +460,12 @@ AviLayout ParseAviLayout(BinaryFile& file, const TitleSink& title) {
   if (!map.movi) Damaged(file, "no movi list");
   layout.movi = {map.movi->end, map.movi->data + 4};
   layout.repairs = map.repairs;
-  layout.frames = ListFrames(file, layout, map.idx1);
+  ChunkSource source = ChunkSource::kWalk;
+  layout.frames = ListFrames(file, layout, map.idx1, source);
   layout.dropped_frames = layout.frames.dropped();
+  for (SoundStream& sound : layout.sounds) {
+    sound.chunks = ListSoundChunks(file, layout, map.idx1, source, sound);
+  }
   SettlePicture(file, layout);
   return layout;
 }

@@ -10,6 +10,7 @@
 #include "formats/binary_file.h"
 #include "formats/bitmap_header.h"
 #include "formats/frame_table.h"
+#include "formats/sound_stream.h"
 
 namespace aviedit {
 
@@ -26,6 +27,10 @@ struct AviLayout {
   int stream_number = 0;              // the video stream's number in the chunk codes
   MoviRange movi;                     // the first movi list
   FrameTable frames;                  // the video stream's frames in order
+  // The fccType of every stream the header list holds, in stream order ("vids", "auds").
+  std::vector<std::string> stream_types;
+  // The sound streams ("auds" with a WAVEFORMATEX), each with its chunks in order.
+  std::vector<SoundStream> sounds;
 
   // OpenDML: the total frame count that dmlh gives, the number of RIFF forms (the first and
   // its "AVIX" extensions), and where the video stream's super index (indx) holds its data.

@@ -77,9 +77,140 @@ std::vector<RiffPart> OpenDmlParts(std::int64_t s, std::int32_t frame_count, std
   return parts;
 }
 
+// ---- With a sound stream ----
+
+// Lays out the forms of a video with sound, one at a time: as many frames as fit, each with
+// the sound chunks behind it, and the indexes behind them.
+class SoundLayout {
+ public:
+  SoundLayout(AviPlan& plan, std::int64_t limit) : plan_(plan), limit_(limit) {}
+
+  // The bytes frame n takes with its sound chunks in a form: the chunks, one standard index
+  // entry each (OpenDML), and one idx1 entry each in the first form.
+  [[nodiscard]] std::int64_t FrameCost(std::int32_t n, bool open_dml, bool legacy, bool& sound,
+                                       std::int32_t& sounds) const {
+    const std::int64_t entry = (open_dml ? kStandardEntryBytes : 0) + (legacy ? 16 : 0);
+    std::int64_t cost = plan_.frame_bytes + std::int64_t{8} + entry;
+    const auto [first, end] = plan_.SoundBehindFrame(n);
+    for (std::int32_t k = first; k < end; ++k) {
+      cost += ChunkBytes(plan_.sound_bytes[static_cast<std::size_t>(k)]) + entry;
+    }
+    sounds = end - first;
+    sound = sounds > 0;
+    return cost;
+  }
+
+  // Fills a form that begins at `start` from frame `first` on, with `front` bytes before its
+  // first frame and `back` bytes of index headers after its chunks (an ix01 header is added
+  // when the form holds sound), its frames' standard index entries when `open_dml` and idx1
+  // entries when `legacy`; at least one frame, the limit permitting more. Places every chunk.
+  RiffPart Fill(std::int32_t first, std::int64_t start, std::int64_t front, std::int64_t back,
+                bool open_dml, bool legacy) {
+    RiffPart part;
+    part.first_frame = first;
+    part.start = start;
+    part.movi_start = start + front;
+    part.first_sound = plan_.SoundBehindFrame(first).first;
+    std::int64_t used = front + back;
+    std::int32_t n = first;
+    bool any_sound = false;
+    for (; n < plan_.frame_count; ++n) {
+      bool sound = false;
+      std::int32_t sounds = 0;
+      const std::int64_t cost = FrameCost(n, open_dml, legacy, sound, sounds);
+      // A form's first sound chunk brings its ix01 header.
+      const std::int64_t index = open_dml && sound && !any_sound ? kStandardIndexBytes : 0;
+      if (n > first && used + cost + index > limit_) break;
+      used += cost + index;
+      any_sound = any_sound || sound;
+      part.sound_count += sounds;
+    }
+    part.frame_count = n - first;
+    std::int64_t at = part.movi_start;
+    for (std::int32_t f = first; f < n; ++f) {
+      plan_.frame_at[static_cast<std::size_t>(f)] = at;
+      at += plan_.frame_bytes + std::int64_t{8};
+      const auto [sf, se] = plan_.SoundBehindFrame(f);
+      for (std::int32_t k = sf; k < se; ++k) {
+        plan_.sound_at[static_cast<std::size_t>(k)] = at;
+        at += ChunkBytes(plan_.sound_bytes[static_cast<std::size_t>(k)]);
+      }
+    }
+    part.index_start = at;
+    if (open_dml) {
+      at += kStandardIndexBytes + kStandardEntryBytes * part.frame_count;
+      part.sound_index_start = at;
+      if (part.sound_count > 0) at += kStandardIndexBytes + kStandardEntryBytes * part.sound_count;
+    }
+    if (legacy) {
+      at += kIdx1HeaderBytes + 16 * (std::int64_t{part.frame_count} + part.sound_count);
+    }
+    part.bytes = at - start;
+    return part;
+  }
+
+ private:
+  AviPlan& plan_;
+  std::int64_t limit_;
+};
+
 }  // namespace
 
+std::pair<std::int32_t, std::int32_t> AviPlan::SoundBehindFrame(std::int32_t n) const {
+  const auto count = static_cast<std::int32_t>(sound_bytes.size());
+  if (n < 0 || n >= frame_count || n >= count) return {count, count};
+  return {n, n + 1 == frame_count ? count : n + 1};
+}
+
+AviPlan PlanAviFileWithSound(std::uint32_t frame_bytes, std::int32_t frame_count,
+                             std::vector<std::uint32_t> sound_bytes, std::int64_t sound_strl_bytes,
+                             std::int64_t riff_limit) {
+  if (frame_count == 0 || sound_bytes.empty()) {
+    return PlanAviFile(frame_bytes, frame_count, riff_limit);
+  }
+  if (riff_limit < (std::int64_t{1} << 12) || riff_limit > (std::int64_t{1} << 31) ||
+      frame_count < 0 || sound_bytes.size() > 0x7FFFFFFFu) {
+    throw std::logic_error("Internal error: a video cannot be laid out so");
+  }
+  AviPlan plan;
+  plan.frame_bytes = frame_bytes;
+  plan.frame_count = frame_count;
+  plan.sound_bytes = std::move(sound_bytes);
+  plan.frame_at.resize(static_cast<std::size_t>(frame_count));
+  plan.sound_at.resize(plan.sound_bytes.size());
+  std::int64_t whole = kRegionBytes + kIdx1HeaderBytes +
+                       std::int64_t{frame_count} * (std::int64_t{frame_bytes} + 24);
+  for (const std::uint32_t b : plan.sound_bytes) whole += ChunkBytes(b) + 16;
+  SoundLayout layout(plan, riff_limit);
+  if (whole <= riff_limit) {
+    plan.header_bytes = kRegionBytes;
+    plan.parts.push_back(layout.Fill(0, 0, kRegionBytes, 0, false, true));
+    return plan;
+  }
+  plan.open_dml = true;
+  std::int64_t entries = 1;
+  for (;;) {
+    // Both streams' super indexes have room for one entry per form.
+    const std::int64_t header =
+        OpenDmlHeaderBytes(entries) + sound_strl_bytes + SuperIndexBytes(entries);
+    plan.parts.clear();
+    plan.parts.push_back(
+        layout.Fill(0, 0, header, kStandardIndexBytes + kIdx1HeaderBytes, true, true));
+    while (plan.parts.back().first_frame + plan.parts.back().frame_count < frame_count) {
+      const RiffPart& last = plan.parts.back();
+      plan.parts.push_back(layout.Fill(last.first_frame + last.frame_count, last.end(),
+                                       kExtensionHeaderBytes, kStandardIndexBytes, true, false));
+    }
+    const auto count = static_cast<std::int64_t>(plan.parts.size());
+    if (count <= entries) break;
+    entries = count;
+  }
+  plan.header_bytes = plan.parts.front().movi_start;
+  return plan;
+}
+
 std::int64_t AviPlan::ChunkPosition(std::int32_t n) const {
+  if (!frame_at.empty() && n >= 0 && n < frame_count) return frame_at[static_cast<std::size_t>(n)];
   for (const RiffPart& part : parts) {
     if (n < part.first_frame + part.frame_count) {
       return part.movi_start + std::int64_t{n - part.first_frame} * (frame_bytes + std::int64_t{8});

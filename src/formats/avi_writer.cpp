@@ -9,6 +9,7 @@
 #include "formats/fourcc.h"
 #include "formats/open_dml_chunks.h"
 #include "formats/row_spans.h"
+#include "formats/sound_track.h"
 
 namespace aviedit {
 namespace {
@@ -42,6 +43,35 @@ void CheckOldLayoutFits(std::int64_t frame_count, std::int32_t width, std::int32
   const std::uint64_t riff =
       kHeaderRegionBytes + static_cast<std::uint64_t>(frame_count) * per_frame;
   if (riff > 0xFFFFFFF0u) throw Error(TooLargeText(frame_count, width, height));
+}
+
+// The 4620-byte header region of a video with sound: the video's strl, the sound's strl,
+// then the credit JUNK up to the movi list.
+std::vector<std::uint8_t> HeaderWithSound(const AviPlan& plan, const BitmapHeader& header,
+                                          const SoundTrack& sound) {
+  const std::int32_t w = header.biWidth;
+  const std::int32_t h = header.biHeight;
+  const auto frames = static_cast<std::uint32_t>(plan.frame_count);
+  const RiffPart& part = plan.parts.front();
+  ByteSink b;
+  fourccir(b, FourccValue("RIFF"));
+  b.U32(static_cast<std::uint32_t>(part.bytes - 8));
+  fourccir(b, FourccValue("AVI "));
+  fourccir(b, FourccValue("LIST"));
+  b.U32(kMoviListAt - 20);
+  fourccir(b, FourccValue("hdrl"));
+  MainHeaderChunk(b, frames, w, h, 2);
+  fourccir(b, FourccValue("LIST"));
+  b.U32(4 + 64 + 48);
+  fourccir(b, FourccValue("strl"));
+  StreamHeaderChunk(b, frames, w, h);
+  StreamFormatChunk(b, header, h);
+  SoundStreamList(b, sound);
+  CreditJunk(b);
+  fourccir(b, FourccValue("LIST"));
+  b.U32(static_cast<std::uint32_t>(part.index_start - (kHeaderRegionBytes - 4)));
+  fourccir(b, FourccValue("movi"));
+  return std::move(b.bytes());
 }
 
 }  // namespace
@@ -126,10 +156,52 @@ AviWriter::AviWriter(const std::string& target, const BitmapHeader& header,
   }
 }
 
+AviWriter::AviWriter(const std::string& target, const BitmapHeader& header,
+                     std::int32_t frame_count, SoundTrack sound, std::int64_t riff_limit)
+    : output_(target), header_(header), frame_count_(frame_count) {
+  if (header_.biHeight < 0) header_.biHeight = -header_.biHeight;
+  CheckVideoFits(frame_count, header_.biWidth, header_.biHeight);
+  frame_bytes_ = StoredFrameBytes(header_.biWidth, header_.biHeight);
+  if (frame_count > 0 && sound.present()) sound_ = std::move(sound);
+  if (!sound_.present()) {
+    plan_ = PlanAviFile(frame_bytes_, frame_count, riff_limit);
+  } else {
+    plan_ = PlanAviFileWithSound(frame_bytes_, frame_count, sound_.chunk_bytes,
+                                 SoundStrlBytes(sound_), riff_limit);
+  }
+  if (plan_.open_dml) {
+    output_.file().Write(OpenDmlHeader(plan_, header_, sound_.present() ? &sound_ : nullptr));
+  } else if (sound_.present()) {
+    output_.file().Write(HeaderWithSound(plan_, header_, sound_));
+  } else {
+    Aviheaderir(output_.file(), frame_count, header_);
+  }
+}
+
+void AviWriter::EndFrame() {
+  ++written_;
+  if (sound_.present()) {
+    const auto [first, end] = plan_.SoundBehindFrame(written_ - 1);
+    BinaryFile& file = output_.file();
+    for (std::int32_t k = first; k < end; ++k) {
+      const auto at = static_cast<std::size_t>(k);
+      ExpectPosition(plan_.sound_at[at]);
+      const std::uint32_t bytes = plan_.sound_bytes[at];
+      fourccir(file, kSoundCode);
+      file.WriteU32(bytes);
+      sound_.source->WriteChunk(at, bytes, file);
+      if (bytes & 1) file.Write(std::vector<std::uint8_t>{0});
+      ExpectPosition(plan_.sound_at[at] + ChunkBytes(bytes));
+    }
+  }
+  WriteBehind();
+}
+
 void AviWriter::EndPart() {
   const RiffPart& part = plan_.parts[part_];
   ExpectPosition(part.index_start);
   output_.file().Write(StandardIndex(plan_, part));
+  if (part.sound_count > 0) output_.file().Write(SoundStandardIndex(plan_, part));
   if (part_ == 0) output_.file().Write(LegacyIndex(plan_));
   ExpectPosition(part.end());
 }
@@ -171,16 +243,14 @@ void AviWriter::WriteBehind() {
 void AviWriter::WriteFrame(const FrameBuffer& picture) {
   BeginChunk();
   aviedit::WriteFrame(output_.file(), picture, header_);
-  ++written_;
-  WriteBehind();
+  EndFrame();
 }
 
 void AviWriter::WriteStoredFrame(std::span<const std::uint8_t> rows) {
   if (rows.size() != frame_bytes_) throw Error("Hiba with the scanline");
   BeginChunk();
   output_.file().Write(rows);
-  ++written_;
-  WriteBehind();
+  EndFrame();
 }
 
 void AviWriter::CopyStoredFrame(AviReader& input, int n, std::span<std::uint8_t> scratch) {
@@ -192,8 +262,7 @@ void AviWriter::CopyStoredFrame(AviReader& input, int n, std::span<std::uint8_t>
   }
   BeginChunk();
   output_.file().CopyFrom(input.file(), input.FramePosition(n), frame_bytes_);
-  ++written_;
-  WriteBehind();
+  EndFrame();
 }
 
 void AviWriter::WriteIndex() {
@@ -204,6 +273,10 @@ void AviWriter::WriteIndex() {
   }
   if (plan_.open_dml) {
     EndPart();
+  } else if (sound_.present()) {
+    ExpectPosition(plan_.parts.front().index_start);
+    output_.file().Write(LegacyIndex(plan_));
+    ExpectPosition(plan_.file_bytes());
   } else {
     idxir(output_.file(), frame_count_, header_.biWidth, header_.biHeight);
   }

@@ -12,6 +12,7 @@
 #include "formats/bitmap_header.h"
 #include "formats/frame_buffer.h"
 #include "formats/output_file.h"
+#include "formats/sound_track.h"
 
 namespace aviedit {
 
@@ -44,6 +45,11 @@ class AviWriter {
  public:
   AviWriter(const std::string& target, const BitmapHeader& header, std::int32_t frame_count,
             std::int64_t riff_limit = kRiffLimit);
+  // The same with a second stream of sound, written chunk by chunk from `sound.source`
+  // behind the frames (sound chunk k behind frame k, those beyond the last frame behind
+  // it). Sound without chunks, or a video of no frames, is written without a sound stream.
+  AviWriter(const std::string& target, const BitmapHeader& header, std::int32_t frame_count,
+            SoundTrack sound, std::int64_t riff_limit = kRiffLimit);
 
   // Writes the next frame chunk from a top-down picture of the video's size.
   void WriteFrame(const FrameBuffer& picture);
@@ -69,6 +75,8 @@ class AviWriter {
 
  private:
   void BeginChunk();
+  // Counts the frame just written and writes the sound chunks that follow it.
+  void EndFrame();
   // Writes the standard index of the form being written (and idx1 behind the first one).
   void EndPart();
   void ExpectPosition(std::int64_t position);
@@ -80,6 +88,7 @@ class AviWriter {
   std::int32_t frame_count_;
   std::uint32_t frame_bytes_ = 0;
   AviPlan plan_;
+  SoundTrack sound_;
   std::size_t part_ = 0;           // the form being written
   std::int64_t written_back_ = 0;  // where the disk writes were last started up to
   int written_ = 0;

@@ -12,7 +12,8 @@
 
 namespace aviedit {
 
-// One frame chunk of the video stream: where its data begins and how many bytes it holds.
+// One chunk of a stream (a frame of the video, a piece of a sound): where its data begins
+// and how many bytes it holds.
 struct FrameChunk {
   std::int64_t data_position = 0;
   std::uint32_t size = 0;

@@ -5,6 +5,7 @@
 #include "formats/avi_header_chunks.h"
 #include "formats/bytes.h"
 #include "formats/fourcc.h"
+#include "formats/sound_track.h"
 
 namespace aviedit {
 namespace {
@@ -15,12 +16,12 @@ constexpr std::uint8_t kIndexOfChunks = 1;
 // The header shared by the super index and the standard indexes: longs per entry, sub-type,
 // type, entries in use and the code of the chunks indexed.
 void IndexHeader(ByteSink& b, std::uint16_t longs_per_entry, std::uint8_t type,
-                 std::uint32_t entries) {
+                 std::uint32_t entries, std::uint32_t code = kFrameCode) {
   b.U16(longs_per_entry);
   b.U8(0);
   b.U8(type);
   b.U32(entries);
-  fourccir(b, kFrameCode);
+  fourccir(b, code);
 }
 
 void U64(ByteSink& b, std::int64_t v) {
@@ -48,6 +49,36 @@ void SuperIndex(ByteSink& b, const AviPlan& plan) {
   }
 }
 
+std::int64_t SoundIndexBytes(const RiffPart& part) {
+  return 32 + 8 * std::int64_t{part.sound_count};
+}
+
+// The sound stream's super index, with room for one entry per form; the forms without sound
+// chunks have none, and the room they leave is zeros.
+std::vector<std::uint8_t> SoundSuperIndex(const AviPlan& plan) {
+  std::uint32_t used = 0;
+  for (const RiffPart& part : plan.parts) used += part.sound_count > 0 ? 1 : 0;
+  const auto room = static_cast<std::uint32_t>(plan.parts.size());
+  ByteSink b;
+  fourccir(b, FourccValue("indx"));
+  b.U32(24 + 16 * room);
+  IndexHeader(b, 4, kIndexOfIndexes, used, kSoundCode);
+  b.Fill(0, 12);
+  for (const RiffPart& part : plan.parts) {
+    if (part.sound_count == 0) continue;
+    U64(b, part.sound_index_start);
+    b.U32(U32Size(SoundIndexBytes(part)));
+    // The duration in the stream's own units: its blocks.
+    std::uint64_t bytes = 0;
+    for (std::int32_t k = part.first_sound; k < part.first_sound + part.sound_count; ++k) {
+      bytes += plan.sound_bytes[static_cast<std::size_t>(k)];
+    }
+    b.U32(static_cast<std::uint32_t>(bytes));
+  }
+  b.Fill(0, 16 * std::size_t{room - used});
+  return std::move(b.bytes());
+}
+
 void OpenDmlList(ByteSink& b, std::int32_t frames) {
   fourccir(b, FourccValue("LIST"));
   b.U32(4 + 8 + 248);
@@ -67,7 +98,8 @@ void SetSizeAt(std::vector<std::uint8_t>& bytes, std::size_t at, std::size_t end
 
 }  // namespace
 
-std::vector<std::uint8_t> OpenDmlHeader(const AviPlan& plan, const BitmapHeader& header) {
+std::vector<std::uint8_t> OpenDmlHeader(const AviPlan& plan, const BitmapHeader& header,
+                                        const SoundTrack* sound) {
   const std::int32_t w = header.biWidth;
   const std::int32_t h = header.biHeight < 0 ? -header.biHeight : header.biHeight;
   const RiffPart& first = plan.parts.front();
@@ -79,7 +111,7 @@ std::vector<std::uint8_t> OpenDmlHeader(const AviPlan& plan, const BitmapHeader&
   const std::size_t hdrl_size = b.size();
   b.U32(0);
   fourccir(b, FourccValue("hdrl"));
-  MainHeaderChunk(b, static_cast<std::uint32_t>(first.frame_count), w, h);
+  MainHeaderChunk(b, static_cast<std::uint32_t>(first.frame_count), w, h, sound ? 2 : 1);
   fourccir(b, FourccValue("LIST"));
   const std::size_t strl_size = b.size();
   b.U32(0);
@@ -91,6 +123,7 @@ std::vector<std::uint8_t> OpenDmlHeader(const AviPlan& plan, const BitmapHeader&
   b.U32(static_cast<std::uint32_t>(kCreditRecordBytes));
   CreditRecords(b);
   SetSizeAt(b.bytes(), strl_size, b.size());
+  if (sound) SoundStreamList(b, *sound, SoundSuperIndex(plan));
   OpenDmlList(b, plan.frame_count);
   SetSizeAt(b.bytes(), hdrl_size, b.size());
   fourccir(b, FourccValue("LIST"));
@@ -118,16 +151,43 @@ std::vector<std::uint8_t> StandardIndex(const AviPlan& plan, const RiffPart& par
   return std::move(b.bytes());
 }
 
+std::vector<std::uint8_t> SoundStandardIndex(const AviPlan& plan, const RiffPart& part) {
+  ByteSink b;
+  fourccir(b, FourccValue("ix01"));
+  b.U32(U32Size(SoundIndexBytes(part) - 8));
+  IndexHeader(b, 2, kIndexOfChunks, static_cast<std::uint32_t>(part.sound_count), kSoundCode);
+  const std::int64_t base = part.movi_start - 4;
+  U64(b, base);
+  b.U32(0);
+  for (std::int32_t k = part.first_sound; k < part.first_sound + part.sound_count; ++k) {
+    const auto at = static_cast<std::size_t>(k);
+    b.U32(U32Size(plan.sound_at[at] + 8 - base));
+    b.U32(plan.sound_bytes[at]);
+  }
+  return std::move(b.bytes());
+}
+
 std::vector<std::uint8_t> LegacyIndex(const AviPlan& plan) {
   const RiffPart& first = plan.parts.front();
   ByteSink b;
   fourccir(b, FourccValue("idx1"));
-  b.U32(static_cast<std::uint32_t>(first.frame_count) * 16);
+  b.U32(static_cast<std::uint32_t>(first.frame_count + first.sound_count) * 16);
+  const std::int64_t base = first.movi_start - 4;
   for (std::int32_t k = 0; k < first.frame_count; ++k) {
     fourccir(b, kFrameCode);
     b.U32(16);
-    b.U32(U32Size(plan.ChunkPosition(k) - (first.movi_start - 4)));
+    b.U32(U32Size(plan.ChunkPosition(k) - base));
     b.U32(plan.frame_bytes);
+    // Each sound chunk is listed in file order, behind the frame it follows; every one is a
+    // key frame.
+    const auto [begin, end] = plan.SoundBehindFrame(k);
+    for (std::int32_t s = begin; s < end; ++s) {
+      const auto at = static_cast<std::size_t>(s);
+      fourccir(b, kSoundCode);
+      b.U32(16);
+      b.U32(U32Size(plan.sound_at[at] - base));
+      b.U32(plan.sound_bytes[at]);
+    }
   }
   return std::move(b.bytes());
 }

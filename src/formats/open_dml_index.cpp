@@ -59,7 +59,7 @@ struct StandardIndex {
 // it is not a plain index of the stream's chunks.
 std::optional<StandardIndex> ReadStandardIndex(const BinaryFile& file, std::int64_t file_size,
                                                std::uint64_t position, int stream_number,
-                                               std::size_t entry) {
+                                               const FrameCodes& codes, std::size_t entry) {
   const std::string which = "super index entry " + std::to_string(entry);
   if (position > static_cast<std::uint64_t>(file_size) ||
       static_cast<std::int64_t>(position) + 8 + std::int64_t{kIndexHeaderBytes} > file_size) {
@@ -79,7 +79,7 @@ std::optional<StandardIndex> ReadStandardIndex(const BinaryFile& file, std::int6
   index.header = DecodeIndexHeader(std::span(head).subspan(8));
   const IndexHeader& h = index.header;
   if (h.longs_per_entry != 2 || h.sub_type != 0 || h.type != kIndexOfChunks ||
-      !IsFrameCode(h.chunk_id, FrameCodesOf(stream_number))) {
+      !IsFrameCode(h.chunk_id, codes)) {
     return std::nullopt;
   }
   if (std::uint64_t{h.entries} * 8 > size - kIndexHeaderBytes) {
@@ -117,12 +117,12 @@ void ReadEntries(const BinaryFile& file, std::int64_t at, std::size_t count,
 }  // namespace
 
 FrameTable FramesFromSuperIndex(BinaryFile& file, const SuperIndexChunk& indx,
-                                const std::vector<MoviRange>& movies, int stream_number) {
+                                const std::vector<MoviRange>& movies, int stream_number,
+                                const FrameCodes& codes) {
   if (indx.size < kIndexHeaderBytes) return {};
   std::vector<std::uint8_t> head(kIndexHeaderBytes);
   file.ReadAt(indx.data, head);
   const IndexHeader super = DecodeIndexHeader(head);
-  const FrameCodes codes = FrameCodesOf(stream_number);
   if (super.longs_per_entry != 4 || super.sub_type != 0 || super.type != kIndexOfIndexes ||
       !IsFrameCode(super.chunk_id, codes) || super.entries == 0) {
     return {};
@@ -138,7 +138,7 @@ FrameTable FramesFromSuperIndex(BinaryFile& file, const SuperIndexChunk& indx,
               [&](std::size_t e, std::span<const std::uint8_t> entry) {
                 if (!usable) return;
                 const std::optional<StandardIndex> index =
-                    ReadStandardIndex(file, file_size, LoadU64(entry, 0), stream_number, e);
+                    ReadStandardIndex(file, file_size, LoadU64(entry, 0), stream_number, codes, e);
                 if (index) {
                   standard.push_back(*index);
                 } else {

@@ -51,8 +51,10 @@ struct AviRecipe {
   bool padded_rows = true;       // rows of the chunk padded to 4 bytes
   std::uint8_t row_padding = 0;  // the value of every padding byte of a padded row
   enum class Index { kNone, kFromMovi, kFromFileStart } index = Index::kFromMovi;
-  bool audio_stream = false;  // a second stream whose chunks stand between the frames
-  bool rec_groups = false;    // each frame inside a "LIST rec " group
+  bool audio_stream = false;          // a second stream whose chunks stand between the frames
+  Bytes audio_format = Bytes(18, 0);  // its strf
+  std::vector<Bytes> audio_chunks;    // its chunk before each frame; empty: 7 bytes of 0x55
+  bool rec_groups = false;            // each frame inside a "LIST rec " group
   bool junk_in_movi = false;
   bool info_list = false;                      // "LIST INFO" and JUNK between hdrl and movi
   bool streamed_sizes = false;                 // RIFF and movi sizes left at 0xFFFFFFFF
@@ -130,8 +132,7 @@ inline Bytes HeaderList(const AviRecipe& r) {
     PutCode(ash, "auds");
     PutU32(ash, 1);
     for (int i = 0; i < 12; ++i) PutU32(ash, 0);
-    Bytes wave(18, 0);
-    hdrl.push_back(List("strl", {Chunk("strh", ash), Chunk("strf", wave)}));
+    hdrl.push_back(List("strl", {Chunk("strh", ash), Chunk("strf", r.audio_format)}));
   }
   hdrl.push_back(List("odml", {Chunk("dmlh", Bytes(248, 0))}));
   return List("hdrl", hdrl);
@@ -189,7 +190,10 @@ inline MoviList BuildMovi(const AviRecipe& r) {
   PutCode(movi.bytes, "movi");
   for (const FrameBuffer& f : r.frames) {
     if (r.junk_in_movi) Append(movi.bytes, Chunk("JUNK", Bytes(5, 0)));
-    if (r.audio_stream) movi.Add("01wb", Bytes(7, 0x55));
+    if (r.audio_stream) {
+      const std::size_t k = movi.entries.size() / 2;
+      movi.Add("01wb", k < r.audio_chunks.size() ? r.audio_chunks[k] : Bytes(7, 0x55));
+    }
     AddFrame(r, f, movi);
   }
   SetU32At(movi.bytes, 4,

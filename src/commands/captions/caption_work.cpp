@@ -17,6 +17,7 @@
 #include "formats/avi_writer.h"
 #include "formats/errors.h"
 #include "formats/output_file.h"
+#include "kernels/sound_tracks.h"
 #include "kernels/threads.h"
 
 namespace aviedit::captions {
@@ -78,6 +79,15 @@ CaptionedVideo OpenCaptionedVideo(const std::string& path, const Font& font,
   return {std::move(video), header, count};
 }
 
+// The sound of the frames a caption command writes; the writer puts it behind the frames.
+SoundTrack CaptionSound(const AviReader& video, std::int32_t count, bool keep_sound,
+                        Reporter& reporter) {
+  if (!keep_sound) return {};
+  SoundPlan sound = SoundOfFirstFrames(video, count);
+  if (!sound.dropped.empty()) reporter.Message(sound.dropped);
+  return std::move(sound.track);
+}
+
 // The captions stamped into a frame, drawn once and shared by every frame that shows them:
 // nothing changes them while frames are stamped, so the threads share them as they are.
 using FrameCaptions = std::shared_ptr<const std::vector<DrawnCaption>>;
@@ -88,13 +98,14 @@ using FrameCaptions = std::shared_ptr<const std::vector<DrawnCaption>>;
 // time, so `captions_for` may keep what it drew last and draw only when the captions
 // change; the stamping goes on side by side, and the frames are written in order.
 template <typename CaptionsFor>
-void WriteCaptionedFrames(CaptionedVideo& captioned, const std::string& output, Reporter& reporter,
-                          CaptionsFor&& captions_for) {
+void WriteCaptionedFrames(CaptionedVideo& captioned, const std::string& output, bool keep_sound,
+                          Reporter& reporter, CaptionsFor&& captions_for) {
   AviReader& video = captioned.video;
   PassOnRepairs(video, reporter);
   reporter.CheckStop();
   reporter.SetProgress(0, captioned.count, 0);
-  AviWriter writer(output, captioned.header, captioned.count);
+  AviWriter writer(output, captioned.header, captioned.count,
+                   CaptionSound(video, captioned.count, keep_sound, reporter));
   // Stamping a caption costs little next to reading and writing a frame: two threads keep
   // the next frames read and stamped while the calling thread writes, and more would only
   // wait their turn to read.
@@ -278,7 +289,7 @@ void BurnCaption(CaptionInputs inputs, Reporter& reporter) {
   const FrameCaptions caption = std::make_shared<const std::vector<DrawnCaption>>(
       1, painter.Render(inputs.video.video.width(), inputs.video.video.height(), params.x,
                         params.y - kFrameTop, params.text));
-  WriteCaptionedFrames(inputs.video, params.output, reporter,
+  WriteCaptionedFrames(inputs.video, params.output, params.sound, reporter,
                        [&](std::int32_t) { return caption; });
 }
 
@@ -299,16 +310,17 @@ void BurnSubtitles(SubtitleInputs inputs, Reporter& reporter) {
   // The captions of the line shown last, drawn once for every frame the line covers.
   const SubtitleLine* shown = nullptr;
   FrameCaptions drawn;
-  WriteCaptionedFrames(inputs.video, params.output, reporter, [&](std::int32_t i) -> FrameCaptions {
-    const SubtitleLine* line = inputs.subtitles.LineForFrame(i);
-    if (line == nullptr || line->text.empty()) return nullptr;
-    if (line != shown) {
-      drawn = std::make_shared<const std::vector<DrawnCaption>>(
-          RenderCaptionLines(painter, width, height, inputs.subtitles.CaptionLines(*line)));
-      shown = line;
-    }
-    return drawn;
-  });
+  WriteCaptionedFrames(
+      inputs.video, params.output, params.sound, reporter, [&](std::int32_t i) -> FrameCaptions {
+        const SubtitleLine* line = inputs.subtitles.LineForFrame(i);
+        if (line == nullptr || line->text.empty()) return nullptr;
+        if (line != shown) {
+          drawn = std::make_shared<const std::vector<DrawnCaption>>(
+              RenderCaptionLines(painter, width, height, inputs.subtitles.CaptionLines(*line)));
+          shown = line;
+        }
+        return drawn;
+      });
 }
 
 }  // namespace aviedit::captions

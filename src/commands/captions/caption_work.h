@@ -23,6 +23,7 @@ struct CaptionParams {
   std::int64_t x = 0;
   std::int64_t y = 0;
   std::int64_t seconds = 5;  // the output holds seconds x 25 frames
+  bool sound = true;         // false: the output has no sound stream (--no-sound)
   Font font;
   CaptionEdge edge;  // none: the text's pixels alone
   // The opened video's header, when the window has one: a file that no longer holds that
@@ -40,6 +41,7 @@ struct SubtitleParams {
   std::string encoding;
   std::string output;
   std::int64_t seconds = 5;
+  bool sound = true;
   Font font;
   CaptionEdge edge;
   std::optional<BitmapHeader> expected_header;
@@ -71,9 +73,10 @@ struct SubtitleInputs {
 [[nodiscard]] CaptionInputs OpenCaptionInputs(CaptionParams params);
 [[nodiscard]] SubtitleInputs OpenSubtitleInputs(SubtitleParams params);
 
-// Write frames 0 .. seconds x 25 - 1 of the video with their captions to the output and
-// end with "Kesz!". Subtitle lines holding characters that could not be read are named in
-// a message first.
+// Write frames 0 .. seconds x 25 - 1 of the video with their captions to the output, with
+// the video's sound copied sample for sample (cut at the last frame written when that is not
+// the video's last), and end with "Kesz!". Subtitle lines holding characters that could not be read
+// are named in a message first.
 void BurnCaption(CaptionInputs inputs, Reporter& reporter);
 void BurnSubtitles(SubtitleInputs inputs, Reporter& reporter);
 

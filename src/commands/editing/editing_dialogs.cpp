@@ -8,9 +8,12 @@
 #include "commands/editing/chosen_video.h"
 #include "commands/editing/join_videos.h"
 #include "commands/editing/split_video.h"
+#include "kernels/sound_tracks.h"
 
 namespace aviedit::editing {
 namespace {
+
+constexpr char kJoinWithoutSound[] = "Join without sound?";
 
 // Reading a file as a video puts its first code into the window's title.
 TitleSink WindowTitle(WindowServices& services) {
@@ -26,8 +29,20 @@ std::optional<Work> N2files1files1Click(WindowServices& services, AppState& stat
   const std::optional<std::string> second = services.RunOpenDialog();
   if (!second) return std::nullopt;
 
-  JoinInputs inputs =
-      OpenJoinInputs(JoinParams{*first, *second, state.OutputFileName}, WindowTitle(services));
+  JoinParams params{*first, *second, state.OutputFileName};
+  std::optional<JoinInputs> opened;
+  try {
+    opened.emplace(OpenJoinInputs(params, WindowTitle(services)));
+  } catch (const SoundMismatch& mismatch) {
+    // Sound that cannot be joined: the user may join the frames alone, or stop here.
+    if (!services.AskText(kJoinWithoutSound, mismatch.what() + std::string(" ") + kJoinWithoutSound,
+                          "")) {
+      return std::nullopt;
+    }
+    params.sound = false;
+    opened.emplace(OpenJoinInputs(params, WindowTitle(services)));
+  }
+  JoinInputs inputs = std::move(*opened);
   return Work([inputs = std::move(inputs)](Reporter& reporter) mutable {
     JoinVideos(std::move(inputs), reporter);
   });

@@ -11,6 +11,7 @@
 #include "formats/avi_writer.h"
 #include "formats/errors.h"
 #include "formats/output_file.h"
+#include "kernels/sound_tracks.h"
 
 namespace aviedit::editing {
 
@@ -28,6 +29,8 @@ JoinInputs OpenJoinInputs(JoinParams params, const TitleSink& title) {
   // Only the refusals matter here: the output declares its own rate.
   static_cast<void>(CopyableFrameRate(inputs.first));
   static_cast<void>(CopyableFrameRate(inputs.second));
+  // Refuses sound that cannot be joined before anything is written.
+  if (inputs.params.sound) static_cast<void>(JoinedSound(inputs.first, inputs.second, 0));
   return inputs;
 }
 
@@ -43,7 +46,10 @@ void JoinVideos(JoinInputs inputs, Reporter& reporter) {
   const int frames = static_cast<int>(total);
   reporter.SetProgress(0, frames, 1);
 
-  AviWriter output(inputs.params.output, first.header(), frames);
+  SoundPlan sound;
+  if (inputs.params.sound) sound = JoinedSound(first, second, 0);
+  if (!sound.dropped.empty()) reporter.Message(sound.dropped);
+  AviWriter output(inputs.params.output, first.header(), frames, std::move(sound.track));
   std::vector<std::uint8_t> buffer = StoredFrameBuffer(output, frames);
   CopyStoredFrames(first, 0, first.frame_count(), output, buffer, reporter);
   CopyStoredFrames(second, 0, second.frame_count(), output, buffer, reporter);

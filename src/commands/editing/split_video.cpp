@@ -11,6 +11,7 @@
 #include "formats/avi_writer.h"
 #include "formats/errors.h"
 #include "formats/output_file.h"
+#include "kernels/sound_tracks.h"
 
 namespace aviedit::editing {
 namespace {
@@ -100,9 +101,21 @@ void SplitVideo(SplitInputs inputs, Reporter& reporter) {
   const int second_count = frames - first_count;
   reporter.SetProgress(0, frames, 0);
 
+  SoundPlan first_sound;
+  SoundPlan second_sound;
+  if (params.sound) {
+    first_sound = CutSound(input, 0, first_count, false);
+    second_sound = CutSound(input, first_count, second_count, true);
+    const std::string& dropped =
+        first_sound.dropped.empty() ? second_sound.dropped : first_sound.dropped;
+    if (!dropped.empty()) reporter.Message(dropped);
+  }
+
   MadeFolders made(params.directory);
-  AviWriter first(FirstPartPath(params.directory), input.header(), first_count);
-  AviWriter second(SecondPartPath(params.directory), input.header(), second_count);
+  AviWriter first(FirstPartPath(params.directory), input.header(), first_count,
+                  std::move(first_sound.track));
+  AviWriter second(SecondPartPath(params.directory), input.header(), second_count,
+                   std::move(second_sound.track));
   std::vector<std::uint8_t> buffer(first.frame_bytes());
   CopyStoredFrames(input, 0, first_count, first, buffer, reporter);
   CopyStoredFrames(input, first_count, second_count, second, buffer, reporter);

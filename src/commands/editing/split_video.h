@@ -13,6 +13,7 @@ struct SplitParams {
   std::string video;
   std::int64_t cut = 1;         // whole seconds
   std::string directory = ".";  // where "output1.avi" and "output2.avi" are written
+  bool sound = true;            // false: the parts have no sound stream (--no-sound)
 };
 
 // The video of a split, opened and checked.
@@ -35,7 +36,9 @@ struct SplitInputs {
 
 // Cuts the video after `cut` seconds: its first cut x 25 frames go to "output1.avi" and
 // every frame behind them to "output2.avi", copied byte for byte in the order they are
-// stored, each part under a fresh header and index at 25 frames per second. `directory`
+// stored, each part under a fresh header and index at 25 frames per second, and each with
+// its own sound: cut at the first sample of the first frame of the second part (CutSound;
+// sound that cannot be cut is left out, with a message that says so). `directory`
 // is made when it is missing (and removed again when the split fails). Both parts are
 // written whole before either is put in place, and then put in place together
 // (CommitTogether): a failure, a stop or a kill leaves both old or both new.

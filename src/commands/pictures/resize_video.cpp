@@ -10,6 +10,7 @@
 #include "formats/errors.h"
 #include "formats/output_file.h"
 #include "kernels/kernels.h"
+#include "kernels/sound_tracks.h"
 #include "kernels/threads.h"
 
 namespace aviedit::pictures {
@@ -37,7 +38,10 @@ void ResizeVideo(ResizeInputs inputs, Reporter& reporter) {
   // The output's header by the kernel's header rule, before the first frame: the writer
   // lays out the file from it. Each frame's scaling fills in the same header again.
   BitmapHeader output_header = ResizedHeader(input.header(), params.width, params.height);
-  AviWriter writer(params.output, output_header, count);
+  SoundPlan sound;
+  if (params.sound) sound = CopiedSound(input);
+  if (!sound.dropped.empty()) reporter.Message(sound.dropped);
+  AviWriter writer(params.output, output_header, count, std::move(sound.track));
   reporter.SetProgress(0, count, 1);
   // Whole frames are shared among the threads, each read in turn and scaled on one thread,
   // unless there is only one thread or one frame.

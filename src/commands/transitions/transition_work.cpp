@@ -11,6 +11,7 @@
 #include "formats/errors.h"
 #include "formats/output_file.h"
 #include "kernels/kernels.h"
+#include "kernels/sound_tracks.h"
 #include "kernels/threads.h"
 
 namespace aviedit::transitions {
@@ -31,6 +32,9 @@ void CheckInputs(const TransitionParams& params, AviReader& first, AviReader& se
   if (params.length < 0 || params.length > shorter) {
     throw Error("The transition length must be from 0 to " + std::to_string(shorter) +
                 " frames (the shorter video's length), not " + std::to_string(params.length));
+  }
+  if (params.sound) {
+    static_cast<void>(JoinedSound(first, second, static_cast<std::int32_t>(params.length)));
   }
 }
 
@@ -81,7 +85,10 @@ void RunTransition(TransitionInputs inputs, Reporter& reporter) {
   const int w = header.biWidth;
   const int h = header.biHeight;
 
-  AviWriter output(params.output, header, static_cast<std::int32_t>(total));
+  SoundPlan sound;
+  if (params.sound) sound = JoinedSound(first, second, t);
+  if (!sound.dropped.empty()) reporter.Message(sound.dropped);
+  AviWriter output(params.output, header, static_cast<std::int32_t>(total), std::move(sound.track));
   reporter.SetProgress(0, static_cast<int>(total), 0);
   std::vector<std::uint8_t> stored = StoredFrameBuffer(output, total);
 

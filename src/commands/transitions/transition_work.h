@@ -19,6 +19,7 @@ struct TransitionParams {
   std::string second;
   std::string output = "output.avi";
   std::int64_t length = 75;
+  bool sound = true;  // false: the output has no sound stream (--no-sound)
 };
 
 // The two videos of a transition, opened and checked.
@@ -33,13 +34,15 @@ struct TransitionInputs {
 
 // Opens both videos and refuses, before any output exists, videos of different picture
 // formats, videos that are not uncompressed 24-bit, an output that is one of the inputs,
-// and a length below 0 or beyond either video.
+// a length below 0 or beyond either video, and (unless params.sound is false) sound of two
+// formats that do not match (SoundMismatch).
 [[nodiscard]] TransitionInputs OpenTransitionInputs(TransitionParams params);
 
 // Writes the output of N1 + N2 - T frames: the first video's frames 0 .. N1 - T - 1
 // unchanged, transition frame k (k = 0 .. T - 1) made from the first video's frame
 // N1 - T + k and the second video's frame k, then the second video's frames T .. N2 - 1
-// unchanged. Ends with "Kesz".
+// unchanged. Its sound is the first's up to the transition, a linear cross-fade of the two
+// under the transition frames, then the second's (JoinedSound). Ends with "Kesz".
 void RunTransition(TransitionInputs inputs, Reporter& reporter);
 
 // Writes one output frame whose every pixel comes from the first or the second picture as

@@ -9,6 +9,7 @@
 #include "commands/core/repair_notes.h"
 #include "formats/avi_writer.h"
 #include "formats/output_file.h"
+#include "kernels/sound_tracks.h"
 
 namespace aviedit::viewing {
 
@@ -24,7 +25,10 @@ void RepairVideo(RepairInputs inputs, Reporter& reporter) {
   PassOnRepairs(input, reporter);
   const int count = input.frame_count();
   CheckVideoFits(count, input.width(), input.height());
-  AviWriter writer(params.output, input.header(), count);
+  SoundPlan sound;
+  if (params.sound) sound = CopiedSound(input);
+  if (!sound.dropped.empty()) reporter.Message(sound.dropped);
+  AviWriter writer(params.output, input.header(), count, std::move(sound.track));
   reporter.SetProgress(0, count, 0);
   std::vector<std::uint8_t> buffer = StoredFrameBuffer(writer, count);
   CopyStoredFrames(input, 0, count, writer, buffer, reporter);

@@ -10,6 +10,7 @@ namespace aviedit::viewing {
 struct RepairParams {
   std::string video;
   std::string output = "output.avi";
+  bool sound = true;  // false: the copy has no sound stream (--no-sound)
 };
 
 // The video to repair, opened (and so salvaged) and checked.
@@ -23,8 +24,8 @@ struct RepairInputs {
 [[nodiscard]] RepairInputs OpenRepairInputs(RepairParams params);
 
 // Writes a clean copy of every frame the reader salvaged (a dropped frame as the frame it
-// repeats), says each repair as a message naming the file, and ends with "Kesz". Refuses an
-// output over the video before anything is written.
+// repeats) with the video's sound copied (CopiedSound), says each repair as a message naming the
+// file, and ends with "Kesz". Refuses an output over the video before anything is written.
 void RepairVideo(RepairInputs inputs, Reporter& reporter);
 
 }  // namespace aviedit::viewing

@@ -28,6 +28,7 @@ std::string DescribeVideo(const std::string& path) {
     text += "dropped frames: " + std::to_string(layout.dropped_frames) +
             " (each repeats the frame before it)\n";
   }
+  for (const SoundStream& sound : layout.sounds) text += DescribeSound(sound) + "\n";
   for (const std::string& repair : layout.repairs) text += "repair: " + repair + "\n";
   return text;
 }
