@@ -262,11 +262,12 @@ std::int64_t IndexBase(BinaryFile& file, const MoviRange& movi, std::uint32_t co
 // that what it claims to hold costs nothing until it is there; an entry that is no chunk
 // code, or a frame that lies where no frame can, makes it a damaged index.
 FrameTable FramesFromIndex(BinaryFile& file, const Chunk& idx1,
-                           const std::vector<MoviRange>& movies, const FrameCodes& codes) {
+                           const std::vector<MoviRange>& movies, const FrameCodes& codes,
+                           FrameTable::EmptyChunks empty = {}) {
   constexpr std::size_t kPieceEntries = 4096;
   const std::int64_t file_size = file.Size();
   FramePlacement placement(movies, {{idx1.data - 8, idx1.end}});
-  FrameTable frames;
+  FrameTable frames(empty);
   std::optional<std::int64_t> base;
   std::vector<std::uint8_t> piece;
   const std::size_t count = idx1.size / 16;
@@ -368,7 +369,6 @@ FrameTable ListFrames(BinaryFile& file, AviLayout& layout, const std::optional<C
 // A sound stream's chunks, from where the frames came: its own super index, idx1, or the
 // walk over every movi list. An index that lists none of them, or that is damaged, leaves
 // the walk (a repair); the walk's notes are those of the frames' walk and are not repeated.
-// Chunks of no bytes hold no sound and are left out.
 std::vector<FrameChunk> ListSoundChunks(BinaryFile& file, AviLayout& layout,
                                         const std::optional<Chunk>& idx1, ChunkSource source,
                                         const SoundStream& sound) {
@@ -377,8 +377,8 @@ std::vector<FrameChunk> ListSoundChunks(BinaryFile& file, AviLayout& layout,
   const std::string name = "sound stream " + std::to_string(sound.stream_number) + " ";
   const std::int64_t riff_end = AviFormEnd(file, {});
   const std::vector<MoviRange> extensions = ExtensionMovies(file, riff_end);
-  FrameTable chunks;
-  const auto with_bytes = [&chunks] {
+  FrameTable chunks(FrameTable::EmptyChunks::kKeep);
+  const auto taken_chunks = [&chunks] {
     return std::vector<FrameChunk>(chunks.chunks().begin(), chunks.chunks().end());
   };
   if (source == ChunkSource::kSuperIndex && sound.super_index_data >= 0) {
@@ -386,21 +386,21 @@ std::vector<FrameChunk> ListSoundChunks(BinaryFile& file, AviLayout& layout,
     movies.insert(movies.end(), extensions.begin(), extensions.end());
     try {
       chunks = FramesFromSuperIndex(file, {sound.super_index_data, sound.super_index_size}, movies,
-                                    sound.stream_number, codes);
+                                    sound.stream_number, codes, FrameTable::EmptyChunks::kKeep);
     } catch (const DamagedIndex& e) {
       layout.repairs.push_back(name + "super index ignored: " + e.problem());
       chunks.Clear();
     }
-    if (chunks.taken() > 0) return with_bytes();
+    if (chunks.taken() > 0) return taken_chunks();
   }
   if (source == ChunkSource::kLegacyIndex && idx1) {
     try {
-      chunks = FramesFromIndex(file, *idx1, {layout.movi}, codes);
+      chunks = FramesFromIndex(file, *idx1, {layout.movi}, codes, FrameTable::EmptyChunks::kKeep);
     } catch (const DamagedIndex& e) {
       layout.repairs.push_back(name + "index ignored: " + e.problem());
       chunks.Clear();
     }
-    if (chunks.taken() > 0) return with_bytes();
+    if (chunks.taken() > 0) return taken_chunks();
   }
   MoviWalkNotes notes;
   WalkMoviList(file, layout.movi, layout.movi.MoviStart, codes, chunks, notes);
@@ -408,7 +408,7 @@ std::vector<FrameChunk> ListSoundChunks(BinaryFile& file, AviLayout& layout,
     if (notes.cut_frame) break;
     WalkMoviList(file, extension, extension.MoviStart, codes, chunks, notes);
   }
-  return with_bytes();
+  return taken_chunks();
 }
 
 // Checks the picture size and makes the height positive, noting a top-down file; refuses a

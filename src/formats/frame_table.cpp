@@ -6,7 +6,7 @@ namespace aviedit {
 
 void FrameTable::Append(const FrameChunk& chunk) {
   next_chunk_ = chunk.data_position + std::int64_t{chunk.size} + (chunk.size & 1);
-  if (chunk.size > 0) {
+  if (chunk.size > 0 || empty_ == EmptyChunks::kKeep) {
     chunks_.push_back(chunk);
     return;
   }
@@ -20,7 +20,7 @@ void FrameTable::Append(const FrameChunk& chunk) {
   ++repeated_;
 }
 
-void FrameTable::Clear() { *this = FrameTable(); }
+void FrameTable::Clear() { *this = FrameTable(empty_); }
 
 FrameChunk FrameTable::operator[](std::size_t n) const {
   // The last run that starts at or before frame n.

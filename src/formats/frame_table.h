@@ -23,9 +23,16 @@ struct FrameChunk {
 
 class FrameTable {
  public:
-  // Takes the next chunk in file order. A chunk of no bytes repeats the frame before it; in
-  // front of the first chunk with bytes it is left out, as there is nothing to repeat (it still
-  // counts as dropped).
+  // What a chunk of no bytes is: a dropped frame of the video stream, or, in a sound stream,
+  // a piece that holds no sound but keeps its place among the chunks.
+  enum class EmptyChunks { kRepeatThePrevious, kKeep };
+
+  FrameTable() = default;
+  explicit FrameTable(EmptyChunks empty) : empty_(empty) {}
+
+  // Takes the next chunk in file order (under kKeep, every chunk is taken as it is). A chunk of no
+  // bytes repeats the frame before it; in front of the first chunk with bytes it is left out, as
+  // there is nothing to repeat (it still counts as dropped).
   void Append(const FrameChunk& chunk);
   // Forgets every chunk taken.
   void Clear();
@@ -35,7 +42,7 @@ class FrameTable {
   [[nodiscard]] bool empty() const { return size() == 0; }
   // Frame n's chunk (a repeat gives the chunk it repeats); n below size().
   [[nodiscard]] FrameChunk operator[](std::size_t n) const;
-  // The chunks with bytes, each once, in file order.
+  // The chunks with bytes, each once, in file order (under kKeep, every chunk).
   [[nodiscard]] std::span<const FrameChunk> chunks() const { return chunks_; }
   // The chunks of no bytes taken, those left out in front of the first frame included.
   [[nodiscard]] std::size_t dropped() const { return dropped_; }
@@ -54,6 +61,7 @@ class FrameTable {
     std::size_t repeated_before = 0;
   };
 
+  EmptyChunks empty_ = EmptyChunks::kRepeatThePrevious;
   std::vector<FrameChunk> chunks_;
   std::vector<Run> runs_;
   std::size_t repeated_ = 0;

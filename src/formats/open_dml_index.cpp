@@ -118,14 +118,14 @@ void ReadEntries(const BinaryFile& file, std::int64_t at, std::size_t count,
 
 FrameTable FramesFromSuperIndex(BinaryFile& file, const SuperIndexChunk& indx,
                                 const std::vector<MoviRange>& movies, int stream_number,
-                                const FrameCodes& codes) {
-  if (indx.size < kIndexHeaderBytes) return {};
+                                const FrameCodes& codes, FrameTable::EmptyChunks empty) {
+  if (indx.size < kIndexHeaderBytes) return FrameTable(empty);
   std::vector<std::uint8_t> head(kIndexHeaderBytes);
   file.ReadAt(indx.data, head);
   const IndexHeader super = DecodeIndexHeader(head);
   if (super.longs_per_entry != 4 || super.sub_type != 0 || super.type != kIndexOfIndexes ||
       !IsFrameCode(super.chunk_id, codes) || super.entries == 0) {
-    return {};
+    return FrameTable(empty);
   }
   if (std::uint64_t{super.entries} * 16 > indx.size - kIndexHeaderBytes) {
     throw DamagedIndex(file, "the super index lists more entries than it holds");
@@ -145,12 +145,12 @@ FrameTable FramesFromSuperIndex(BinaryFile& file, const SuperIndexChunk& indx,
                   usable = false;
                 }
               });
-  if (!usable) return {};
+  if (!usable) return FrameTable(empty);
 
   std::vector<ByteRange> chunks;
   for (const StandardIndex& index : standard) chunks.push_back(index.chunk);
   FramePlacement placement(movies, chunks);
-  FrameTable frames;
+  FrameTable frames(empty);
   for (const StandardIndex& index : standard) {
     const auto base = static_cast<std::int64_t>(index.header.base);
     ReadEntries(file, index.entries_at, index.header.entries, 8,

@@ -28,6 +28,7 @@ struct SuperIndexChunk {
 // entries point anywhere else.
 [[nodiscard]] FrameTable FramesFromSuperIndex(BinaryFile& file, const SuperIndexChunk& indx,
                                               const std::vector<MoviRange>& movies,
-                                              int stream_number, const FrameCodes& codes);
+                                              int stream_number, const FrameCodes& codes,
+                                              FrameTable::EmptyChunks empty = {});
 
 }  // namespace aviedit
