@@ -84,7 +84,7 @@ SoundTrack CaptionSound(const AviReader& video, std::int32_t count, bool keep_so
                         Reporter& reporter) {
   if (!keep_sound) return {};
   SoundPlan sound = SoundOfFirstFrames(video, count);
-  if (!sound.dropped.empty()) reporter.Message(sound.dropped);
+  if (!sound.dropped.empty()) reporter.Warning(sound.dropped);
   return std::move(sound.track);
 }
 

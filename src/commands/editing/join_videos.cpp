@@ -48,7 +48,7 @@ void JoinVideos(JoinInputs inputs, Reporter& reporter) {
 
   SoundPlan sound;
   if (inputs.params.sound) sound = JoinedSound(first, second, 0);
-  if (!sound.dropped.empty()) reporter.Message(sound.dropped);
+  if (!sound.dropped.empty()) reporter.Warning(sound.dropped);
   AviWriter output(inputs.params.output, first.header(), frames, std::move(sound.track));
   std::vector<std::uint8_t> buffer = StoredFrameBuffer(output, frames);
   CopyStoredFrames(first, 0, first.frame_count(), output, buffer, reporter);

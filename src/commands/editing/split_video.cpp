@@ -108,7 +108,7 @@ void SplitVideo(SplitInputs inputs, Reporter& reporter) {
     second_sound = CutSound(input, first_count, second_count, true);
     const std::string& dropped =
         first_sound.dropped.empty() ? second_sound.dropped : first_sound.dropped;
-    if (!dropped.empty()) reporter.Message(dropped);
+    if (!dropped.empty()) reporter.Warning(dropped);
   }
 
   MadeFolders made(params.directory);

@@ -40,7 +40,7 @@ void ResizeVideo(ResizeInputs inputs, Reporter& reporter) {
   BitmapHeader output_header = ResizedHeader(input.header(), params.width, params.height);
   SoundPlan sound;
   if (params.sound) sound = CopiedSound(input);
-  if (!sound.dropped.empty()) reporter.Message(sound.dropped);
+  if (!sound.dropped.empty()) reporter.Warning(sound.dropped);
   AviWriter writer(params.output, output_header, count, std::move(sound.track));
   reporter.SetProgress(0, count, 1);
   // Whole frames are shared among the threads, each read in turn and scaled on one thread,

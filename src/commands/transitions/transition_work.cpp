@@ -87,7 +87,7 @@ void RunTransition(TransitionInputs inputs, Reporter& reporter) {
 
   SoundPlan sound;
   if (params.sound) sound = JoinedSound(first, second, t);
-  if (!sound.dropped.empty()) reporter.Message(sound.dropped);
+  if (!sound.dropped.empty()) reporter.Warning(sound.dropped);
   AviWriter output(params.output, header, static_cast<std::int32_t>(total), std::move(sound.track));
   reporter.SetProgress(0, static_cast<int>(total), 0);
   std::vector<std::uint8_t> stored = StoredFrameBuffer(output, total);

@@ -27,7 +27,7 @@ void RepairVideo(RepairInputs inputs, Reporter& reporter) {
   CheckVideoFits(count, input.width(), input.height());
   SoundPlan sound;
   if (params.sound) sound = CopiedSound(input);
-  if (!sound.dropped.empty()) reporter.Message(sound.dropped);
+  if (!sound.dropped.empty()) reporter.Warning(sound.dropped);
   AviWriter writer(params.output, input.header(), count, std::move(sound.track));
   reporter.SetProgress(0, count, 0);
   std::vector<std::uint8_t> buffer = StoredFrameBuffer(writer, count);
