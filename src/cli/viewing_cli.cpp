@@ -4,6 +4,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,15 +48,36 @@ struct ListField {
 };
 constexpr ListField kListFields[] = {
     {"repair", "repairs"},  // each repair the reader made, in the order it made them
-                            // The sound streams come here, a line each, once `info` prints them.
 };
+
+// A sound stream's line of `info` ("sound stream 1: format 1 (PCM), 2 channels, 48000 Hz,
+// 16 bits, 192000 bytes, 1.000 s") as an object of its fields; none for another line.
+[[nodiscard]] std::optional<std::string> SoundStreamAsJson(const std::string& name,
+                                                           const std::string& value) {
+  static const std::regex kName(R"(sound stream (\d+))");
+  static const std::regex kValue(
+      R"(format (\d+)( \(PCM\))?, (\d+) channels, (\d+) Hz, (\d+) bits, (\d+) bytes, )"
+      R"(([0-9]+\.[0-9]+) s)");
+  std::smatch stream;
+  std::smatch fields;
+  if (!std::regex_match(name, stream, kName) || !std::regex_match(value, fields, kValue)) {
+    return std::nullopt;
+  }
+  return "{\"stream\": " + stream[1].str() + ", \"format_tag\": " + fields[1].str() +
+         ", \"pcm\": " + (fields[2].matched ? "true" : "false") +
+         ", \"channels\": " + fields[3].str() + ", \"sample_rate\": " + fields[4].str() +
+         ", \"bits\": " + fields[5].str() + ", \"bytes\": " + fields[6].str() +
+         ", \"seconds\": " + fields[7].str() + "}";
+}
 
 // `info`'s "name: value" lines as one JSON object, every line a field: the name with its
 // blanks as underscores, a whole number as a number and anything else as a string. The
-// lines of kListFields are arrays of strings, after the other fields.
+// lines of kListFields are arrays of strings, and the sound streams an array of objects
+// ("sound_streams"), after the other fields.
 [[nodiscard]] std::string InfoAsJson(const std::string& text) {
   std::string out = "{";
   std::vector<std::vector<std::string>> lists(std::size(kListFields));
+  std::vector<std::string> sounds;
   std::size_t at = 0;
   for (std::size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
     const std::string line = text.substr(at, end - at);
@@ -69,6 +91,10 @@ constexpr ListField kListFields[] = {
       lists[static_cast<std::size_t>(list - std::begin(kListFields))].push_back(value);
       continue;
     }
+    if (std::optional<std::string> sound = SoundStreamAsJson(name, value)) {
+      sounds.push_back(std::move(*sound));
+      continue;
+    }
     std::replace(name.begin(), name.end(), ' ', '_');
     const bool number =
         !value.empty() &&
@@ -77,6 +103,10 @@ constexpr ListField kListFields[] = {
     if (out.size() > 1) out += ", ";
     out += JsonString(name) + ": " + (number ? value : JsonString(value));
   }
+  if (out.size() > 1) out += ", ";
+  out += "\"sound_streams\": [";
+  for (std::size_t i = 0; i < sounds.size(); ++i) out += (i == 0 ? "" : ", ") + sounds[i];
+  out += "]";
   for (std::size_t k = 0; k < lists.size(); ++k) {
     if (out.size() > 1) out += ", ";
     out += JsonString(std::string(kListFields[k].key)) + ": [";

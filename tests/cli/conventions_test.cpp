@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/fixtures.h"
+#include "support/riff_builder.h"
 #include "support/run_cli.h"
 
 namespace aviedit {
@@ -254,8 +255,27 @@ TEST_F(Conventions, InfoJsonHoldsEveryFieldInfoPrints) {
   EXPECT_EQ(r.out,
             "{\"width\": 8, \"height\": 4, \"bit_count\": 24, \"compression\": 0, \"frames\": 30, "
             "\"declared_frames\": 30, \"rate\": \"25/1\", \"row_order\": \"bottom-up\", "
-            "\"repairs\": []}\n");
+            "\"sound_streams\": [], \"repairs\": []}\n");
   EXPECT_EQ(Run({"info", "text.avi", "--json"}).out, "");
+
+  // A sound stream is an object of its fields; the one line of `info` says the same.
+  testing::AviRecipe with_sound;
+  for (int k = 0; k < 2; ++k) with_sound.frames.push_back(testing::PatternFrame(8, 4, k));
+  with_sound.audio_stream = true;
+  testing::Bytes format;
+  for (const int v : {1, 2}) testing::PutU16(format, static_cast<std::uint16_t>(v));  // PCM, stereo
+  testing::PutU32(format, 8000);
+  testing::PutU32(format, 32000);
+  for (const int v : {4, 16, 0}) testing::PutU16(format, static_cast<std::uint16_t>(v));
+  with_sound.audio_format = format;
+  with_sound.audio_chunks = {testing::Bytes(1280, 1), testing::Bytes(1280, 2)};
+  testing::WriteAll(dir / "sound.avi", testing::BuildAvi(with_sound));
+  const std::string sound_json = Run({"info", "sound.avi", "--json"}).out;
+  EXPECT_NE(sound_json.find("\"sound_streams\": [{\"stream\": 1, \"format_tag\": 1, \"pcm\": "
+                            "true, \"channels\": 2, \"sample_rate\": 8000, \"bits\": 16, "
+                            "\"bytes\": 2560, \"seconds\": 0.080}], "),
+            std::string::npos)
+      << sound_json;
 
   // A capture cut inside its last frame: every repair line of `info` is one item of the
   // array, in order, and the fields of the other lines stay as they are.
