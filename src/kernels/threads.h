@@ -13,6 +13,9 @@ namespace aviedit {
 // Sets the count that ThreadCount gives from now on; a count below one is taken as one.
 void SetThreadCount(int threads);
 
+// Goes back to the default count: ThreadCount gives OpenMP's limit again.
+void ResetThreadCount();
+
 // How many threads one kernel call shares its picture among: one for every
 // `bytes_per_thread` bytes of the picture it writes, at least one and at most ThreadCount().
 // Every kernel takes its policy as an argument and hands the count to its own parallel

@@ -58,5 +58,21 @@ TEST(ThreadPolicy, GivesAThreadPerShareAtLeastOneAndAtMostOpenMPsLimit) {
   EXPECT_EQ(omp_get_max_threads(), limit);
 }
 
+// A count that is set caps every kernel's threads until the default is asked for again.
+TEST(ThreadCount, ASetCountCapsTheKernelsUntilResetToTheDefault) {
+  const int limit = std::max(1, omp_get_max_threads());
+  SetThreadCount(3);
+  EXPECT_EQ(ThreadCount(), 3);
+  EXPECT_EQ(kPictureThreads.ThreadsFor(std::size_t{100} << 16), 3);
+  SetThreadCount(0);
+  EXPECT_EQ(ThreadCount(), 1);
+  SetThreadCount(1000);
+  EXPECT_EQ(ThreadCount(), 1000);
+  EXPECT_EQ(kPictureThreads.ThreadsFor(std::size_t{100} << 16), 100);
+  ResetThreadCount();
+  EXPECT_EQ(ThreadCount(), limit);
+  EXPECT_EQ(kPictureThreads.ThreadsFor(std::size_t{1000} << 16), std::min(1000, limit));
+}
+
 }  // namespace
 }  // namespace aviedit
