@@ -39,6 +39,19 @@ inline constexpr ThreadPolicy kFrameStreamThreads{std::size_t{1} << 20};
 // where the frames, not the rows, are what the threads share.
 inline constexpr ThreadPolicy kOneThread{~std::size_t{0}};
 
+// The most threads that make frames side by side with a light kernel (below).
+inline constexpr int kLightKernelThreads = 2;
+
+// How many threads a command that makes whole frames side by side works with, for a kernel
+// whose own rows-in-parallel policy is `kernel`: ThreadCount(), but at most
+// kLightKernelThreads for a light kernel, one whose share per thread is a MiB or more
+// (kFrameStreamThreads: a fast pass or two over the bytes). Such a kernel makes a frame in
+// about the time the frame takes to read and write, so the reading and the writing, one
+// frame at a time each, set the pace: more threads would only wait, each holding frames
+// that have to be allocated and moved between processors, and cost more processor time
+// than one thread does.
+[[nodiscard]] int FrameThreads(ThreadPolicy kernel);
+
 // The policy of one frame's kernel when a command makes `frames` frames with `threads`
 // threads: one thread each while frames are made side by side (more than one thread and
 // more than one frame), otherwise `alone`, the kernel's own rows-in-parallel policy.

@@ -74,5 +74,27 @@ TEST(ThreadCount, ASetCountCapsTheKernelsUntilResetToTheDefault) {
   EXPECT_EQ(kPictureThreads.ThreadsFor(std::size_t{1000} << 16), std::min(1000, limit));
 }
 
+// Frames of a light kernel are made by two threads at most; the others take every thread.
+TEST(FrameThreads, ALightKernelTakesAtMostTwoThreadsTheOthersAll) {
+  const struct {
+    int count;
+    ThreadPolicy kernel;
+    int expected;
+  } cases[] = {{1, kFrameStreamThreads, 1},
+               {2, kFrameStreamThreads, 2},
+               {7, kFrameStreamThreads, 2},
+               {7, ThreadPolicy{(std::size_t{1} << 20) + 1}, 2},
+               {7, ThreadPolicy{(std::size_t{1} << 20) - 1}, 7},
+               {7, kPictureThreads, 7},
+               {1, kPictureThreads, 1},
+               {1024, kPictureThreads, 1024}};
+  for (const auto& c : cases) {
+    SetThreadCount(c.count);
+    EXPECT_EQ(FrameThreads(c.kernel), c.expected)
+        << c.count << " threads, " << c.kernel.bytes_per_thread << " bytes a thread";
+  }
+  ResetThreadCount();
+}
+
 }  // namespace
 }  // namespace aviedit

@@ -65,6 +65,22 @@ FrameBuffer PictureFrame(const PictureVideoInputs& inputs, const FrameSetup& set
   throw std::logic_error("Internal error: a picture effect without a kernel");
 }
 
+// The rows-in-parallel policy of an effect's kernel: the fade, the hue and the gray are one
+// fast pass over the bytes; the others do several steps for each pixel.
+ThreadPolicy KernelPolicy(PictureEffect effect) {
+  switch (effect) {
+    case PictureEffect::kBlend:
+    case PictureEffect::kHue:
+    case PictureEffect::kGray:
+      return kFrameStreamThreads;
+    case PictureEffect::kEdges:
+    case PictureEffect::kRotate:
+    case PictureEffect::kBlur:
+      return kPictureThreads;
+  }
+  return kPictureThreads;
+}
+
 }  // namespace
 
 std::int64_t Ramp(std::int64_t p, std::int64_t frames, std::int64_t k) {
@@ -118,8 +134,9 @@ void MakePictureVideo(PictureVideoInputs inputs, Reporter& reporter) {
   reporter.SetProgress(0, n, 1);
   // Whole frames are shared among the threads; each kernel call runs on the thread that
   // makes its frame, unless there is only one thread or one frame to make.
-  const int threads = ThreadCount();
-  const ThreadPolicy per_frame = FramePolicy(threads, n, kPictureThreads);
+  const ThreadPolicy kernel = KernelPolicy(params.effect);
+  const int threads = FrameThreads(kernel);
+  const ThreadPolicy per_frame = FramePolicy(threads, n, kernel);
   std::vector<FrameBuffer> made(FrameSlots(threads));
   MakeFramesInOrder(
       0, n, threads, reporter, [](std::size_t, std::int32_t) {},

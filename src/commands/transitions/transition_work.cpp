@@ -88,7 +88,7 @@ void RunTransition(TransitionInputs inputs, Reporter& reporter) {
     // Whole frames are shared among the threads: each pair is read in turn and mixed on
     // one thread, unless there is only one thread or one frame.
     // The second video's frame has the weight k / T, the first video's (T - k) / T.
-    const int threads = ThreadCount();
+    const int threads = FrameThreads(kFrameStreamThreads);
     const ThreadPolicy per_frame = FramePolicy(threads, t, kFrameStreamThreads);
     const std::size_t slots = FrameSlots(threads);
     std::vector<FrameBuffer> a(slots);
