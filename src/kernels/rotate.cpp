@@ -14,6 +14,7 @@
 namespace aviedit {
 
 using kernel_detail::CheckedPictureSize;
+using kernel_detail::FitResult;
 using kernel_detail::RoundHalfEvenOfSum;
 
 namespace {
@@ -156,13 +157,13 @@ void FindOffsets(const double* cc, const double* cs, int run, double minus_row_s
 // less 2^-20 says both that r is the nearest integer and that d is clear of a half. Every
 // other pixel (a sum near a half, beyond 2^24 or no number) is marked and the second pass,
 // which copies the pixels, takes it by the scalar rule.
-FrameBuffer RotateFrame(const FrameBuffer& source, BitmapHeader header, std::int32_t cx,
-                        std::int32_t cy, double angle, ThreadPolicy threads) {
+void RotateFrame(const FrameBuffer& source, BitmapHeader header, std::int32_t cx, std::int32_t cy,
+                 double angle, ThreadPolicy threads, FrameBuffer& result) {
   const auto size = CheckedPictureSize(source, header, "RotateFrame");
   const int w = size.width;
   const int h = size.height;
-  FrameBuffer result(w, h);
-  if (w == 0 || h == 0) return result;
+  FitResult(result, size);
+  if (w == 0 || h == 0) return;
   const Turn turn(w, cx, angle);
   const double* column_c = turn.column_c.data();
   const double* column_s = turn.column_s.data();
@@ -196,6 +197,12 @@ FrameBuffer RotateFrame(const FrameBuffer& source, BitmapHeader header, std::int
       }
     }
   }
+}
+
+FrameBuffer RotateFrame(const FrameBuffer& source, BitmapHeader header, std::int32_t cx,
+                        std::int32_t cy, double angle, ThreadPolicy threads) {
+  FrameBuffer result;
+  RotateFrame(source, header, cx, cy, angle, threads, result);
   return result;
 }
 

@@ -37,9 +37,10 @@ struct FrameSetup {
   std::int64_t edge_range = 0;  // how far the edge threshold rises
 };
 
-// Frame i (0 .. frames - 1) of the video: one kernel call on the picture(s), on `threads`.
-FrameBuffer PictureFrame(const PictureVideoInputs& inputs, const FrameSetup& setup, std::int32_t i,
-                         ThreadPolicy threads) {
+// Makes frame i (0 .. frames - 1) of the video in `frame`: one kernel call on the picture(s),
+// on `threads`. The same buffer comes back frame after frame, so it is allocated once.
+void MakePictureFrame(const PictureVideoInputs& inputs, const FrameSetup& setup, std::int32_t i,
+                      ThreadPolicy threads, FrameBuffer& frame) {
   const PictureVideoParams& params = inputs.params;
   const std::int32_t frames = setup.frames;
   const FrameBuffer& picture = inputs.first.pixels;
@@ -47,20 +48,21 @@ FrameBuffer PictureFrame(const PictureVideoInputs& inputs, const FrameSetup& set
   const std::int32_t k = i + 1;
   switch (params.effect) {
     case PictureEffect::kBlend:
-      return BlendFrames(picture, inputs.second->pixels, header, frames, i, threads);
+      return BlendFrames(picture, inputs.second->pixels, header, frames, i, threads, frame);
     case PictureEffect::kHue:
-      return HueFrame(picture, header, frames, k, params.amount, threads);
+      return HueFrame(picture, header, frames, k, params.amount, threads, frame);
     case PictureEffect::kEdges:
       return EdgeFrame(picture, header,
-                       ClampToInt32(params.start + Ramp(setup.edge_range, frames, k)), threads);
+                       ClampToInt32(params.start + Ramp(setup.edge_range, frames, k)), threads,
+                       frame);
     case PictureEffect::kGray:
-      return GrayFrame(picture, header, k, threads);
+      return GrayFrame(picture, header, k, threads, frame);
     case PictureEffect::kRotate:
       return RotateFrame(picture, header, setup.cx, setup.cy,
-                         PictureRotationAngle(params.turns, frames, k), threads);
+                         PictureRotationAngle(params.turns, frames, k), threads, frame);
     case PictureEffect::kBlur:
       return LinearFilterFrame(picture, header, ClampToInt32(Ramp(params.radius, frames, k)),
-                               threads);
+                               threads, frame);
   }
   throw std::logic_error("Internal error: a picture effect without a kernel");
 }
@@ -141,7 +143,7 @@ void MakePictureVideo(PictureVideoInputs inputs, Reporter& reporter) {
   MakeFramesInOrder(
       0, n, threads, reporter, [](std::size_t, std::int32_t) {},
       [&](std::size_t slot, std::int32_t i) {
-        made[slot] = PictureFrame(inputs, setup, i, per_frame);
+        MakePictureFrame(inputs, setup, i, per_frame, made[slot]);
       },
       [&](std::size_t slot, std::int32_t) { writer.WriteFrame(made[slot]); });
   FinishVideo(writer, reporter, "Kesz");
