@@ -393,9 +393,10 @@ TEST(Kernels, WriteIntoAGivenBufferTheBytesTheyWouldReturn) {
     c.into(same);
     EXPECT_EQ(same, c.returned);
     EXPECT_EQ(same.bytes().data(), where);
-    FrameBuffer other = FlatFrame(5, 7, 1, 2, 3);
-    c.into(other);
-    EXPECT_EQ(other, c.returned);
+    for (FrameBuffer other : {FlatFrame(5, 7, 1, 2, 3), FlatFrame(7, 9, 1, 2, 3)}) {
+      c.into(other);
+      EXPECT_EQ(other, c.returned);
+    }
   }
 }
 
