@@ -88,9 +88,12 @@ void ApplyFrameEffect(FrameEffectInputs inputs, Reporter& reporter) {
   reporter.SetProgress(params.start, params.end, params.start);
   // Whole frames are shared among the threads, each read in turn, made on one thread and
   // written back in order, unless there is only one thread or one frame.
-  const int threads = ThreadCount();
+  // The gray is one fast pass over the bytes (a light kernel); the others are not.
+  const ThreadPolicy kernel =
+      params.effect == FrameEffect::kGray ? kFrameStreamThreads : kPictureThreads;
+  const int threads = FrameThreads(kernel);
   const std::int32_t count = params.end - params.start + 1;
-  const ThreadPolicy per_frame = FramePolicy(threads, count, kPictureThreads);
+  const ThreadPolicy per_frame = FramePolicy(threads, count, kernel);
   std::vector<FrameBuffer> frames(FrameSlots(threads));
   MakeFramesInOrder(
       params.start, count, threads, reporter,
