@@ -103,7 +103,7 @@ void RunTransition(TransitionInputs inputs, Reporter& reporter) {
           second.ReadFrame(k, b[slot]);
         },
         [&](std::size_t slot, std::int32_t k) {
-          mixed[slot] = BlendFrames(b[slot], a[slot], header, t, k, per_frame);
+          BlendFrames(b[slot], a[slot], header, t, k, per_frame, mixed[slot]);
         },
         [&](std::size_t slot, std::int32_t) { output.WriteFrame(mixed[slot]); });
   } else if (t > 0) {
