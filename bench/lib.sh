@@ -42,7 +42,7 @@ bench_table_header() {
   printf '%-46s' "row (ours / peer: wall, cpu)"
   local state
   for state in $BENCH_STATES; do printf ' %13s' "$state"; done
-  printf '   %10s  %s\n' "ours (ms)" "peer"
+  printf '   %10s  %-14s  %s\n' "ours (ms)" "load" "peer"
   printf '%s\n' "$(printf '%.0s-' {1..130})"
 }
 
@@ -74,11 +74,14 @@ _bench_ratio() {
 
 # bench_compare ROW OURS PEER_NAME PEER [PREPARE]: times both commands in every state
 # (PREPARE runs before every run of either, untimed) and prints a row of ratios ours / peer,
-# wall time then processor time for each state, with our idle wall time beside.
+# wall time then processor time for each state, with our idle wall time beside and the
+# machine's load for every state: the one-minute average as the state's runs begin (before
+# the busy state's own spinners; being an average, it carries some of them into the next).
 bench_compare() {
   local row=$1 ours=$2 peer_name=$3 peer=$4 prepare=${5:-}
-  local state a b cells="" ours_ms="-"
+  local state a b cells="" ours_ms="-" loads=""
   for state in $BENCH_STATES; do
+    loads+="${loads:+/}$(cut -d' ' -f1 /proc/loadavg)"
     [ "$state" = busy ] && _bench_busy_start
     a=$(_bench_median_times "$state" "$ours" "$prepare")
     b=$(_bench_median_times "$state" "$peer" "$prepare")
@@ -86,7 +89,7 @@ bench_compare() {
     cells+=$(printf ' %6s %6s' "$(_bench_ratio "${a% *}" "${b% *}")" "$(_bench_ratio "${a#* }" "${b#* }")")
     [ "$state" = idle ] && ours_ms=$(awk -v s="${a% *}" 'BEGIN { printf "%.0f", s * 1000 }')
   done
-  printf '%-46s%s   %10s  %s\n' "$row" "$cells" "$ours_ms" "$peer_name"
+  printf '%-46s%s   %10s  %-14s  %s\n' "$row" "$cells" "$ours_ms" "$loads" "$peer_name"
 }
 
 # bench_peak_kb COMMAND: the peak resident memory of a command, in KiB.

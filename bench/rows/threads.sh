@@ -20,7 +20,8 @@ for threads_size in 640x480x250 1920x1080x60; do
       "$AVIEDIT_CLI --quiet --threads 1 $threads_args" "cp $threads_in $threads_work"
   done
   for threads_args in "resize $threads_in --width $((threads_w / 2)) --height $((threads_h / 2))" \
-    "picture rotate $threads_bmp --seconds 4" "transition blend $threads_in $threads_in --length $((threads_n / 2))"; do
+    "picture rotate $threads_bmp --seconds 4" "picture gray $threads_bmp --seconds 4" \
+    "transition blend $threads_in $threads_in --length $((threads_n / 2))"; do
     bench_compare "${threads_args%% "$BENCH_DIR"*}, $threads_label" \
       "$AVIEDIT_CLI --quiet $threads_args -o $BENCH_DIR/threads_out.avi" "--threads 1" \
       "$AVIEDIT_CLI --quiet --threads 1 $threads_args -o $BENCH_DIR/threads_out.avi"

@@ -36,6 +36,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "app/thread_setting.h"
 #include "commands/core/dialog_inputs.h"
 #include "commands/viewing/preview.h"
 #include "drawing/image_surface.h"
@@ -142,6 +143,7 @@ TForm1::TForm1(WindowServices* dialogs, QWidget* parent)
   CreateMenu();
   CreateRecentMenu();
   CreateViewMenu();
+  CreateSettingsMenu();
   setAcceptDrops(true);
   UpdateStatus();
   move(190, 116);
@@ -559,6 +561,19 @@ void TForm1::CreateViewMenu() {
   connect(fit, &QAction::triggered, this, &TForm1::FitToWindow);
   connect(actual, &QAction::triggered, this, &TForm1::ActualSize);
 }
+
+void TForm1::CreateSettingsMenu() {
+  // The kept thread count holds for every command from the window's start on.
+  ApplySavedThreadSetting();
+  QMenu* settings = menuBar()->addMenu(QStringLiteral("Settings"));
+  settings->setObjectName("Settings1");
+  settings->menuAction()->setObjectName("Settings1");
+  QAction* threads = settings->addAction(QStringLiteral("Threads..."));
+  threads->setObjectName("Threads1");
+  connect(threads, &QAction::triggered, this, &TForm1::ChooseThreads);
+}
+
+void TForm1::ChooseThreads() { static_cast<void>(AskThreadSetting(services_)); }
 
 void TForm1::OpenFile(const std::string& path) {
   Dispatch(HandlerName(EntryOf(&viewing::Button1Click)),

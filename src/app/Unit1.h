@@ -106,6 +106,8 @@ class TForm1 : public QMainWindow {
   void ExitProgram1Click();
   void FitToWindow();
   void ActualSize();
+  // Settings > Threads: asks how many threads the commands work with and keeps it.
+  void ChooseThreads();
   void Teszt1Click();
   void N2files1files1Click();
   void N1File2Files1Click();
@@ -161,6 +163,8 @@ class TForm1 : public QMainWindow {
   // The outer size that shows the whole picture the canvas holds below the controls.
   [[nodiscard]] QSize OuterForPicture() const;
   void CreateViewMenu();
+  // Settings > Threads..., and the kept thread count applied.
+  void CreateSettingsMenu();
   // File > Recent files: the last files opened, newest first, kept in the settings.
   void CreateRecentMenu();
   void RememberRecent(const std::string& path);

@@ -16,6 +16,7 @@
 namespace aviedit {
 
 using kernel_detail::CheckedPictureSize;
+using kernel_detail::FitResult;
 
 namespace {
 
@@ -113,8 +114,9 @@ void BlendInLanes(const FrameBuffer& first, const FrameBuffer& second, FrameBuff
 
 }  // namespace
 
-FrameBuffer BlendFrames(const FrameBuffer& first, const FrameBuffer& second, BitmapHeader header,
-                        std::int32_t total, std::int32_t index, ThreadPolicy threads) {
+void BlendFrames(const FrameBuffer& first, const FrameBuffer& second, BitmapHeader header,
+                 std::int32_t total, std::int32_t index, ThreadPolicy threads,
+                 FrameBuffer& result) {
   const auto size = CheckedPictureSize(first, header, "BlendFrames");
   CheckedPictureSize(second, header, "BlendFrames");
   if (total < 1 || index < 0 || index > total) {
@@ -129,7 +131,7 @@ FrameBuffer BlendFrames(const FrameBuffer& first, const FrameBuffer& second, Bit
   const std::int32_t reduced_index = index / common;
   const BlendTable table(reduced_total, reduced_index);
 
-  FrameBuffer result(size.width, size.height);
+  FitResult(result, size);
   const int team = threads.ThreadsFor(result.size_bytes());
 #if defined(__SSE2__)
   if (reduced_total <= 128) {
@@ -138,7 +140,7 @@ FrameBuffer BlendFrames(const FrameBuffer& first, const FrameBuffer& second, Bit
     } else {
       BlendInLanes<false>(first, second, result, reduced_total, reduced_index, table, team);
     }
-    return result;
+    return;
   }
 #endif
   const std::size_t stride = result.stride();
@@ -149,11 +151,17 @@ FrameBuffer BlendFrames(const FrameBuffer& first, const FrameBuffer& second, Bit
     std::uint8_t* out = result.row(y);
     for (std::size_t j = 0; j < stride; ++j) out[j] = table(a[j], b[j]);
   }
+}
+
+FrameBuffer BlendFrames(const FrameBuffer& first, const FrameBuffer& second, BitmapHeader header,
+                        std::int32_t total, std::int32_t index, ThreadPolicy threads) {
+  FrameBuffer result;
+  BlendFrames(first, second, header, total, index, threads, result);
   return result;
 }
 
-FrameBuffer HueFrame(const FrameBuffer& source, BitmapHeader header, std::int32_t total,
-                     std::int32_t step, std::int32_t amount, ThreadPolicy threads) {
+void HueFrame(const FrameBuffer& source, BitmapHeader header, std::int32_t total, std::int32_t step,
+              std::int32_t amount, ThreadPolicy threads, FrameBuffer& result) {
   const auto size = CheckedPictureSize(source, header, "HueFrame");
   if (total < 1) {
     throw Error("HueFrame needs a total of at least 1, got " + std::to_string(total));
@@ -162,7 +170,7 @@ FrameBuffer HueFrame(const FrameBuffer& source, BitmapHeader header, std::int32_
   const long double share =
       static_cast<long double>(amount) / (static_cast<long double>(total) + 1);
   const std::int64_t increment = RoundHalfEven(share * static_cast<long double>(step));
-  FrameBuffer result(size.width, size.height);
+  FitResult(result, size);
   const std::size_t stride = result.stride();
   const int team = threads.ThreadsFor(result.size_bytes());
   // Sums above 255 give 255; sums below 0 (a negative amount) give 0. For a byte v and an
@@ -190,6 +198,12 @@ FrameBuffer HueFrame(const FrameBuffer& source, BitmapHeader header, std::int32_
       }
     }
   }
+}
+
+FrameBuffer HueFrame(const FrameBuffer& source, BitmapHeader header, std::int32_t total,
+                     std::int32_t step, std::int32_t amount, ThreadPolicy threads) {
+  FrameBuffer result;
+  HueFrame(source, header, total, step, amount, threads, result);
   return result;
 }
 

@@ -12,6 +12,7 @@ namespace aviedit {
 
 using kernel_detail::CheckedPictureSize;
 using kernel_detail::FastRoundedQuotient;
+using kernel_detail::FitResult;
 
 namespace {
 
@@ -386,15 +387,21 @@ class BoxFilter {
 
 }  // namespace
 
-FrameBuffer LinearFilterFrame(const FrameBuffer& source, BitmapHeader header, std::int32_t radius,
-                              ThreadPolicy threads) {
+void LinearFilterFrame(const FrameBuffer& source, BitmapHeader header, std::int32_t radius,
+                       ThreadPolicy threads, FrameBuffer& result) {
   const auto size = CheckedPictureSize(source, header, "LinearFilterFrame");
   if (radius < 0) {
     throw Error("LinearFilterFrame needs a radius of 0 or more, got " + std::to_string(radius));
   }
-  FrameBuffer result(size.width, size.height);
-  if (size.width == 0 || size.height == 0) return result;
+  FitResult(result, size);
+  if (size.width == 0 || size.height == 0) return;
   BoxFilter(source, radius).Run(result, threads.ThreadsFor(result.size_bytes()));
+}
+
+FrameBuffer LinearFilterFrame(const FrameBuffer& source, BitmapHeader header, std::int32_t radius,
+                              ThreadPolicy threads) {
+  FrameBuffer result;
+  LinearFilterFrame(source, header, radius, threads, result);
   return result;
 }
 

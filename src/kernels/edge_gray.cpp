@@ -10,6 +10,7 @@
 namespace aviedit {
 
 using kernel_detail::CheckedPictureSize;
+using kernel_detail::FitResult;
 
 namespace {
 
@@ -22,10 +23,10 @@ int SquaredDistance(const std::uint8_t* p, const std::uint8_t* q) {
 
 }  // namespace
 
-FrameBuffer EdgeFrame(const FrameBuffer& source, BitmapHeader header, std::int32_t threshold,
-                      ThreadPolicy threads) {
+void EdgeFrame(const FrameBuffer& source, BitmapHeader header, std::int32_t threshold,
+               ThreadPolicy threads, FrameBuffer& result) {
   const auto size = CheckedPictureSize(source, header, "EdgeFrame");
-  FrameBuffer result(size.width, size.height);
+  FitResult(result, size);
   // sqrt(d) >= threshold is d >= threshold^2 for a threshold of 1 or more, and always holds
   // for a threshold of 0 or less. The squared threshold is kept wide: 442^2 already exceeds
   // every distance, and larger thresholds must not wrap.
@@ -61,11 +62,17 @@ FrameBuffer EdgeFrame(const FrameBuffer& source, BitmapHeader header, std::int32
       out[3 * x + 2] = v;
     }
   }
+}
+
+FrameBuffer EdgeFrame(const FrameBuffer& source, BitmapHeader header, std::int32_t threshold,
+                      ThreadPolicy threads) {
+  FrameBuffer result;
+  EdgeFrame(source, header, threshold, threads, result);
   return result;
 }
 
-FrameBuffer GrayFrame(const FrameBuffer& source, BitmapHeader header, std::int32_t lift,
-                      ThreadPolicy threads) {
+void GrayFrame(const FrameBuffer& source, BitmapHeader header, std::int32_t lift,
+               ThreadPolicy threads, FrameBuffer& result) {
   const auto size = CheckedPictureSize(source, header, "GrayFrame");
   // The level for every sum of blue, green and red (0 to 765): the rounded mean plus the
   // lift, 255 at and above 255. Callers lift by 0 or more; a level below 0 would give 0.
@@ -76,7 +83,7 @@ FrameBuffer GrayFrame(const FrameBuffer& source, BitmapHeader header, std::int32
     const auto byte = static_cast<std::uint32_t>(v >= 255 ? 255 : v < 0 ? 0 : v);
     level[static_cast<std::size_t>(sum)] = byte * 0x01010101u;
   }
-  FrameBuffer result(size.width, size.height);
+  FitResult(result, size);
   const int w = size.width;
   const int team = threads.ThreadsFor(result.size_bytes());
 #pragma omp parallel for schedule(static) num_threads(team)
@@ -111,6 +118,12 @@ FrameBuffer GrayFrame(const FrameBuffer& source, BitmapHeader header, std::int32
       out[3 * x + 2] = v;
     }
   }
+}
+
+FrameBuffer GrayFrame(const FrameBuffer& source, BitmapHeader header, std::int32_t lift,
+                      ThreadPolicy threads) {
+  FrameBuffer result;
+  GrayFrame(source, header, lift, threads, result);
   return result;
 }
 

@@ -17,4 +17,10 @@ PictureSize CheckedPictureSize(const FrameBuffer& picture, const BitmapHeader& h
   return {picture.width(), picture.height()};
 }
 
+void FitResult(FrameBuffer& result, PictureSize size) {
+  if (result.width() != size.width || result.height() != size.height) {
+    result = FrameBuffer(size.width, size.height);
+  }
+}
+
 }  // namespace aviedit::kernel_detail

@@ -27,6 +27,10 @@ struct PictureSize {
 PictureSize CheckedPictureSize(const FrameBuffer& picture, const BitmapHeader& header,
                                const char* kernel);
 
+// Makes `result` a picture of `size`, keeping its bytes where it already is one, so that a
+// caller that hands the same buffer in frame after frame allocates it once.
+void FitResult(FrameBuffer& result, PictureSize size);
+
 // numerator / denominator rounded halves to even, for 0 <= numerator < 2^50, a denominator
 // of at least 1 and a quotient below 2^20, where `inverse_of_twice` is
 // 1.0 / (2 * denominator). One multiplication in double gives the quotient within one of

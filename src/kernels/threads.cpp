@@ -39,6 +39,14 @@ void SetThreadCount(int threads) {
   thread_count.store(std::max(1, threads), std::memory_order_relaxed);
 }
 
+void ResetThreadCount() { thread_count.store(0, std::memory_order_relaxed); }
+
+int FrameThreads(ThreadPolicy kernel) {
+  const int threads = ThreadCount();
+  const bool light = kernel.bytes_per_thread >= kFrameStreamThreads.bytes_per_thread;
+  return light ? std::min(threads, kLightKernelThreads) : threads;
+}
+
 int ThreadPolicy::ThreadsFor(std::size_t bytes) const {
   const std::size_t limit = static_cast<std::size_t>(ThreadCount());
   return static_cast<int>(std::clamp<std::size_t>(bytes / bytes_per_thread, 1, limit));

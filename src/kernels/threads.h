@@ -13,6 +13,9 @@ namespace aviedit {
 // Sets the count that ThreadCount gives from now on; a count below one is taken as one.
 void SetThreadCount(int threads);
 
+// Goes back to the default count: ThreadCount gives OpenMP's limit again.
+void ResetThreadCount();
+
 // How many threads one kernel call shares its picture among: one for every
 // `bytes_per_thread` bytes of the picture it writes, at least one and at most ThreadCount().
 // Every kernel takes its policy as an argument and hands the count to its own parallel
@@ -35,6 +38,19 @@ inline constexpr ThreadPolicy kFrameStreamThreads{std::size_t{1} << 20};
 // The calling thread alone: for a kernel call on one of several frames made side by side,
 // where the frames, not the rows, are what the threads share.
 inline constexpr ThreadPolicy kOneThread{~std::size_t{0}};
+
+// The most threads that make frames side by side with a light kernel (below).
+inline constexpr int kLightKernelThreads = 2;
+
+// How many threads a command that makes whole frames side by side works with, for a kernel
+// whose own rows-in-parallel policy is `kernel`: ThreadCount(), but at most
+// kLightKernelThreads for a light kernel, one whose share per thread is a MiB or more
+// (kFrameStreamThreads: a fast pass or two over the bytes). Such a kernel makes a frame in
+// about the time the frame takes to read and write, so the reading and the writing, one
+// frame at a time each, set the pace: more threads would only wait, each holding frames
+// that have to be allocated and moved between processors, and cost more processor time
+// than one thread does.
+[[nodiscard]] int FrameThreads(ThreadPolicy kernel);
 
 // The policy of one frame's kernel when a command makes `frames` frames with `threads`
 // threads: one thread each while frames are made side by side (more than one thread and

@@ -21,6 +21,7 @@ class FormTest : public ::testing::Test {
   FormTest() : previous_(std::filesystem::current_path()) {
     std::filesystem::current_path(dir_.path());
     QSettings().remove("recentFiles");
+    QSettings().remove("threads");
     form_ = std::make_unique<TForm1>(&dialogs_);
     form_->show();
     QApplication::processEvents();

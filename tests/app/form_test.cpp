@@ -164,6 +164,8 @@ const MenuItem kMenu[] = {
     {{"View"}, "View1", nullptr},
     {{"View", "Fit"}, "Fit1", nullptr},
     {{"View", "Actual size"}, "ActualSize1", nullptr},
+    {{"Settings"}, "Settings1", nullptr},
+    {{"Settings", "Threads..."}, "Threads1", nullptr},
 };
 
 // The action reached by following the captions from the menu bar.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kernels/kernel_support.h"
+#include "kernels/rotate_offsets.h"
 #include "kernels/round_half_even.h"
 
 namespace aviedit::kernel_detail {
@@ -91,6 +92,47 @@ TEST(RoundedQuotientLanes, EqualsTheExactQuotientRoundingForEverySum) {
   }
 }
 #endif
+
+// The rotate kernel's source offsets: where both sums lie clear of a half, the offset of
+// the pixel they round to (0, the corner's, outside the picture); a sum whose double value
+// cannot tell on which side of a half the extended sum lies, a sum beyond 2^24 and one
+// that is no number are left to the exact rule (-1). Each case stands three times, so that
+// it is found in both vector lanes and in the scalar tail.
+TEST(FindOffsets, LeavesToTheExactRuleEverySumThatADoubleCannotPlace) {
+  const RotateLimits limits{10, 8, 0, 0};
+  // The row parts put each sum a hair (2^-60) below the column part.
+  const double minus_row_s = -0x1p-60;
+  const double row_c = -0x1p-60;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    double cc, cs;
+    std::int32_t expected;
+  } cases[] = {
+      {2.25, 3.75, (4 * 10 + 2) * 3},
+      {1.4, 1.6, (2 * 10 + 1) * 3},
+      {0.0, 0.0, 0},
+      {9.25, 7.25, (7 * 10 + 9) * 3},
+      {3.5, 1.0, -1},  // 3.5 in double, just below 3.5 in extended precision
+      {1.0, 2.5, -1},
+      {-2.5, 1.0, -1},
+      {-2.25, 1.0, 0},  // column -2: outside
+      {9.75, 1.0, 0},   // column 10: outside
+      {1.0, 7.75, 0},   // row 8: outside
+      {1.0, -0.75, 0},  // row -1: outside
+      {0x1p25, 1.0, -1},
+      {1.0, -0x1p25, -1},
+      {nan, 1.0, -1},
+      {1.0, nan, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.cc) + ", " + std::to_string(c.cs));
+    const double cc[] = {c.cc, c.cc, c.cc};
+    const double cs[] = {c.cs, c.cs, c.cs};
+    std::int32_t offsets[3] = {7, 7, 7};
+    FindOffsets(cc, cs, 3, minus_row_s, row_c, limits, offsets);
+    for (const std::int32_t offset : offsets) EXPECT_EQ(offset, c.expected);
+  }
+}
 
 }  // namespace
 }  // namespace aviedit::kernel_detail

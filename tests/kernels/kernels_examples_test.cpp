@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <numbers>
 #include <string>
@@ -354,6 +355,49 @@ TEST(Kernels, RefuseAHeaderThatDoesNotDescribeTheBuffer) {
   EXPECT_THAT([&] { return LinearFilterFrame(f, wrong, 1); }, refused("LinearFilterFrame"));
   EXPECT_THAT([&] { return ResizeFrame(f, wrong, 2, 2, out); }, refused("ResizeFrame"));
   EXPECT_THAT([&] { return HueFrame(f, wrong, 1, 1, 1); }, refused("HueFrame"));
+}
+
+// The forms that write into a given buffer make the same bytes as the forms that return a
+// new one; a buffer of the picture's size is written where it is, one of another size (or
+// none) is made the picture's size first.
+TEST(Kernels, WriteIntoAGivenBufferTheBytesTheyWouldReturn) {
+  const FrameBuffer a = PatternFrame(7, 5);
+  const FrameBuffer b = PatternFrame(7, 5, 3);
+  const BitmapHeader h = HeaderOf(a);
+  using Into = std::function<void(FrameBuffer&)>;
+  const struct {
+    const char* kernel;
+    FrameBuffer returned;
+    Into into;
+  } cases[] = {
+      {"BlendFrames", BlendFrames(a, b, h, 9, 4, kPictureThreads),
+       [&](FrameBuffer& r) { BlendFrames(a, b, h, 9, 4, kPictureThreads, r); }},
+      {"HueFrame", HueFrame(a, h, 9, 4, 77, kPictureThreads),
+       [&](FrameBuffer& r) { HueFrame(a, h, 9, 4, 77, kPictureThreads, r); }},
+      {"EdgeFrame", EdgeFrame(a, h, 30, kPictureThreads),
+       [&](FrameBuffer& r) { EdgeFrame(a, h, 30, kPictureThreads, r); }},
+      {"GrayFrame", GrayFrame(a, h, 12, kPictureThreads),
+       [&](FrameBuffer& r) { GrayFrame(a, h, 12, kPictureThreads, r); }},
+      {"RotateFrame", RotateFrame(a, h, 3, 2, 0.9, kPictureThreads),
+       [&](FrameBuffer& r) { RotateFrame(a, h, 3, 2, 0.9, kPictureThreads, r); }},
+      {"LinearFilterFrame", LinearFilterFrame(a, h, 2, kPictureThreads),
+       [&](FrameBuffer& r) { LinearFilterFrame(a, h, 2, kPictureThreads, r); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kernel);
+    FrameBuffer none;
+    c.into(none);
+    EXPECT_EQ(none, c.returned);
+    FrameBuffer same = FlatFrame(7, 5, 1, 2, 3);
+    const std::uint8_t* where = same.bytes().data();
+    c.into(same);
+    EXPECT_EQ(same, c.returned);
+    EXPECT_EQ(same.bytes().data(), where);
+    for (FrameBuffer other : {FlatFrame(5, 7, 1, 2, 3), FlatFrame(7, 9, 1, 2, 3)}) {
+      c.into(other);
+      EXPECT_EQ(other, c.returned);
+    }
+  }
 }
 
 }  // namespace

@@ -58,5 +58,43 @@ TEST(ThreadPolicy, GivesAThreadPerShareAtLeastOneAndAtMostOpenMPsLimit) {
   EXPECT_EQ(omp_get_max_threads(), limit);
 }
 
+// A count that is set caps every kernel's threads until the default is asked for again.
+TEST(ThreadCount, ASetCountCapsTheKernelsUntilResetToTheDefault) {
+  const int limit = std::max(1, omp_get_max_threads());
+  SetThreadCount(3);
+  EXPECT_EQ(ThreadCount(), 3);
+  EXPECT_EQ(kPictureThreads.ThreadsFor(std::size_t{100} << 16), 3);
+  SetThreadCount(0);
+  EXPECT_EQ(ThreadCount(), 1);
+  SetThreadCount(1000);
+  EXPECT_EQ(ThreadCount(), 1000);
+  EXPECT_EQ(kPictureThreads.ThreadsFor(std::size_t{100} << 16), 100);
+  ResetThreadCount();
+  EXPECT_EQ(ThreadCount(), limit);
+  EXPECT_EQ(kPictureThreads.ThreadsFor(std::size_t{1000} << 16), std::min(1000, limit));
+}
+
+// Frames of a light kernel are made by two threads at most; the others take every thread.
+TEST(FrameThreads, ALightKernelTakesAtMostTwoThreadsTheOthersAll) {
+  const struct {
+    int count;
+    ThreadPolicy kernel;
+    int expected;
+  } cases[] = {{1, kFrameStreamThreads, 1},
+               {2, kFrameStreamThreads, 2},
+               {7, kFrameStreamThreads, 2},
+               {7, ThreadPolicy{(std::size_t{1} << 20) + 1}, 2},
+               {7, ThreadPolicy{(std::size_t{1} << 20) - 1}, 7},
+               {7, kPictureThreads, 7},
+               {1, kPictureThreads, 1},
+               {1024, kPictureThreads, 1024}};
+  for (const auto& c : cases) {
+    SetThreadCount(c.count);
+    EXPECT_EQ(FrameThreads(c.kernel), c.expected)
+        << c.count << " threads, " << c.kernel.bytes_per_thread << " bytes a thread";
+  }
+  ResetThreadCount();
+}
+
 }  // namespace
 }  // namespace aviedit

@@ -36,17 +36,19 @@ void CheckVideo(const AviReader& video, const FrameEffectParams& params) {
   }
 }
 
-FrameBuffer Apply(const FrameEffectParams& params, const FrameBuffer& frame,
-                  const BitmapHeader& header, double angle, ThreadPolicy threads) {
+// Makes the effect's picture of `frame` in `result`.
+void Apply(const FrameEffectParams& params, const FrameBuffer& frame, const BitmapHeader& header,
+           double angle, ThreadPolicy threads, FrameBuffer& result) {
   switch (params.effect) {
     case FrameEffect::kEdges:
-      return EdgeFrame(frame, header, kEdgeThreshold, threads);
+      return EdgeFrame(frame, header, kEdgeThreshold, threads, result);
     case FrameEffect::kBlur:
-      return LinearFilterFrame(frame, header, params.radius, threads);
+      return LinearFilterFrame(frame, header, params.radius, threads, result);
     case FrameEffect::kGray:
-      return GrayFrame(frame, header, 0, threads);
+      return GrayFrame(frame, header, 0, threads, result);
     case FrameEffect::kRotate:
-      return RotateFrame(frame, header, header.biWidth / 2, header.biHeight / 2, angle, threads);
+      return RotateFrame(frame, header, header.biWidth / 2, header.biHeight / 2, angle, threads,
+                         result);
   }
   throw std::logic_error("Internal error: unknown effect");
 }
@@ -91,10 +93,16 @@ void ApplyFrameEffect(FrameEffectInputs inputs, Reporter& reporter) {
   reporter.SetProgress(params.start, params.end, params.start);
   // Whole frames are shared among the threads, each read in turn, made on one thread and
   // written back in order, unless there is only one thread or one frame.
-  const int threads = ThreadCount();
+  // The gray is one fast pass over the bytes (a light kernel); the others are not.
+  const ThreadPolicy kernel =
+      params.effect == FrameEffect::kGray ? kFrameStreamThreads : kPictureThreads;
+  const int threads = FrameThreads(kernel);
   const std::int32_t count = params.end - params.start + 1;
-  const ThreadPolicy per_frame = FramePolicy(threads, count, kPictureThreads);
+  const ThreadPolicy per_frame = FramePolicy(threads, count, kernel);
+  // Each slot holds the frame read and the buffer its result is made in; the two change
+  // places once the result is whole, so neither is allocated again frame after frame.
   std::vector<FrameBuffer> frames(FrameSlots(threads));
+  std::vector<FrameBuffer> made(FrameSlots(threads));
   MakeFramesInOrder(
       params.start, count, threads, reporter,
       [&](std::size_t slot, std::int32_t n) {
@@ -103,7 +111,8 @@ void ApplyFrameEffect(FrameEffectInputs inputs, Reporter& reporter) {
       },
       // The result replaces the frame only once the kernel has made it whole.
       [&](std::size_t slot, std::int32_t) {
-        frames[slot] = Apply(params, frames[slot], header, angle, per_frame);
+        Apply(params, frames[slot], header, angle, per_frame, made[slot]);
+        std::swap(frames[slot], made[slot]);
       },
       [&](std::size_t slot, std::int32_t n) { video.WriteFrame(n, frames[slot]); });
   video.file().Close();

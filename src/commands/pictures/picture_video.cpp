@@ -37,9 +37,10 @@ struct FrameSetup {
   std::int64_t edge_range = 0;  // how far the edge threshold rises
 };
 
-// Frame i (0 .. frames - 1) of the video: one kernel call on the picture(s), on `threads`.
-FrameBuffer PictureFrame(const PictureVideoInputs& inputs, const FrameSetup& setup, std::int32_t i,
-                         ThreadPolicy threads) {
+// Makes frame i (0 .. frames - 1) of the video in `frame`: one kernel call on the picture(s),
+// on `threads`. The same buffer comes back frame after frame, so it is allocated once.
+void MakePictureFrame(const PictureVideoInputs& inputs, const FrameSetup& setup, std::int32_t i,
+                      ThreadPolicy threads, FrameBuffer& frame) {
   const PictureVideoParams& params = inputs.params;
   const std::int32_t frames = setup.frames;
   const FrameBuffer& picture = inputs.first.pixels;
@@ -47,22 +48,39 @@ FrameBuffer PictureFrame(const PictureVideoInputs& inputs, const FrameSetup& set
   const std::int32_t k = i + 1;
   switch (params.effect) {
     case PictureEffect::kBlend:
-      return BlendFrames(picture, inputs.second->pixels, header, frames, i, threads);
+      return BlendFrames(picture, inputs.second->pixels, header, frames, i, threads, frame);
     case PictureEffect::kHue:
-      return HueFrame(picture, header, frames, k, params.amount, threads);
+      return HueFrame(picture, header, frames, k, params.amount, threads, frame);
     case PictureEffect::kEdges:
       return EdgeFrame(picture, header,
-                       ClampToInt32(params.start + Ramp(setup.edge_range, frames, k)), threads);
+                       ClampToInt32(params.start + Ramp(setup.edge_range, frames, k)), threads,
+                       frame);
     case PictureEffect::kGray:
-      return GrayFrame(picture, header, k, threads);
+      return GrayFrame(picture, header, k, threads, frame);
     case PictureEffect::kRotate:
       return RotateFrame(picture, header, setup.cx, setup.cy,
-                         PictureRotationAngle(params.turns, frames, k), threads);
+                         PictureRotationAngle(params.turns, frames, k), threads, frame);
     case PictureEffect::kBlur:
       return LinearFilterFrame(picture, header, ClampToInt32(Ramp(params.radius, frames, k)),
-                               threads);
+                               threads, frame);
   }
   throw std::logic_error("Internal error: a picture effect without a kernel");
+}
+
+// The rows-in-parallel policy of an effect's kernel: the fade, the hue and the gray are one
+// fast pass over the bytes; the others do several steps for each pixel.
+ThreadPolicy KernelPolicy(PictureEffect effect) {
+  switch (effect) {
+    case PictureEffect::kBlend:
+    case PictureEffect::kHue:
+    case PictureEffect::kGray:
+      return kFrameStreamThreads;
+    case PictureEffect::kEdges:
+    case PictureEffect::kRotate:
+    case PictureEffect::kBlur:
+      return kPictureThreads;
+  }
+  return kPictureThreads;
 }
 
 }  // namespace
@@ -118,13 +136,14 @@ void MakePictureVideo(PictureVideoInputs inputs, Reporter& reporter) {
   reporter.SetProgress(0, n, 1);
   // Whole frames are shared among the threads; each kernel call runs on the thread that
   // makes its frame, unless there is only one thread or one frame to make.
-  const int threads = ThreadCount();
-  const ThreadPolicy per_frame = FramePolicy(threads, n, kPictureThreads);
+  const ThreadPolicy kernel = KernelPolicy(params.effect);
+  const int threads = FrameThreads(kernel);
+  const ThreadPolicy per_frame = FramePolicy(threads, n, kernel);
   std::vector<FrameBuffer> made(FrameSlots(threads));
   MakeFramesInOrder(
       0, n, threads, reporter, [](std::size_t, std::int32_t) {},
       [&](std::size_t slot, std::int32_t i) {
-        made[slot] = PictureFrame(inputs, setup, i, per_frame);
+        MakePictureFrame(inputs, setup, i, per_frame, made[slot]);
       },
       [&](std::size_t slot, std::int32_t) { writer.WriteFrame(made[slot]); });
   FinishVideo(writer, reporter, "Kesz");

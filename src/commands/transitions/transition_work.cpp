@@ -98,7 +98,7 @@ void RunTransition(TransitionInputs inputs, Reporter& reporter) {
     // Whole frames are shared among the threads: each pair is read in turn and mixed on
     // one thread, unless there is only one thread or one frame.
     // The second video's frame has the weight k / T, the first video's (T - k) / T.
-    const int threads = ThreadCount();
+    const int threads = FrameThreads(kFrameStreamThreads);
     const ThreadPolicy per_frame = FramePolicy(threads, t, kFrameStreamThreads);
     const std::size_t slots = FrameSlots(threads);
     std::vector<FrameBuffer> a(slots);
@@ -113,7 +113,7 @@ void RunTransition(TransitionInputs inputs, Reporter& reporter) {
           second.ReadFrame(k, b[slot]);
         },
         [&](std::size_t slot, std::int32_t k) {
-          mixed[slot] = BlendFrames(b[slot], a[slot], header, t, k, per_frame);
+          BlendFrames(b[slot], a[slot], header, t, k, per_frame, mixed[slot]);
         },
         [&](std::size_t slot, std::int32_t) { output.WriteFrame(mixed[slot]); });
   } else if (t > 0) {
