@@ -106,11 +106,9 @@ void WriteCaptionedFrames(CaptionedVideo& captioned, const std::string& output, 
   reporter.SetProgress(0, captioned.count, 0);
   AviWriter writer(output, captioned.header, captioned.count,
                    CaptionSound(video, captioned.count, keep_sound, reporter));
-  // Stamping a caption costs little next to reading and writing a frame: two threads keep
-  // the next frames read and stamped while the calling thread writes, and more would only
-  // wait their turn to read.
-  constexpr int kMostThreads = 2;
-  const int threads = std::min(ThreadCount(), kMostThreads);
+  // Stamping a caption is a light kernel, a pass over the rows it covers: reading and
+  // writing the frames set the pace.
+  const int threads = FrameThreads(kFrameStreamThreads);
   const std::size_t frame_slots = FrameSlots(threads);
   std::vector<FrameBuffer> frames(frame_slots);
   std::vector<FrameCaptions> captions(frame_slots);
