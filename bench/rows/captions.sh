@@ -25,6 +25,11 @@ bench_compare "subtitles 640x480, 250 frames" \
   "$AVIEDIT_CLI --quiet subtitles $captions_video $captions_subtitles --seconds 10 --size 18 --color ffffff -o $BENCH_DIR/captions_ours.avi" \
   "ffmpeg subtitles filter" \
   "ffmpeg -v error -y -i $captions_video -vf subtitles=$captions_subtitles -c:v rawvideo -pix_fmt bgr24 $BENCH_DIR/captions_peer.avi"
+# The same with the peer's output synced to the disk, as ours is before it is put in place.
+bench_compare "subtitles 640x480, 250 frames" \
+  "$AVIEDIT_CLI --quiet subtitles $captions_video $captions_subtitles --seconds 10 --size 18 --color ffffff -o $BENCH_DIR/captions_ours.avi" \
+  "ffmpeg subtitles filter, then synced" \
+  "ffmpeg -v error -y -i $captions_video -vf subtitles=$captions_subtitles -c:v rawvideo -pix_fmt bgr24 $BENCH_DIR/captions_peer.avi && sync $BENCH_DIR/captions_peer.avi"
 if ! bench_quick; then
   bench_compare "caption 640x480, 250 frames" \
     "$AVIEDIT_CLI --quiet caption $captions_video --text 'The quick brown fox' --x 20 --y 400 --seconds 10 --size 18 --color ffffff -o $BENCH_DIR/captions_ours.avi" \

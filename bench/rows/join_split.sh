@@ -29,6 +29,12 @@ js_clean="rm -rf $js_out $js_copy $js_parts $BENCH_DIR/split_peer1.avi $BENCH_DI
 bench_compare "join 2 x $js_frames frames 640x480" \
   "$AVIEDIT_CLI --quiet join $js_a $js_b -o $js_out" \
   "cp of the same bytes" "cp $js_joined $js_copy" "$js_clean"
+# Our outputs are synced to the disk before they are put in place; cp and ffmpeg leave theirs
+# in the page cache. The rows "then synced" give the peers the same durability: cat of the
+# bytes, then `sync FILE` (an fsync of the copy).
+bench_compare "join 2 x $js_frames frames 640x480" \
+  "$AVIEDIT_CLI --quiet join $js_a $js_b -o $js_out" \
+  "cat of the same bytes, then synced" "cat $js_joined >$js_copy && sync $js_copy" "$js_clean"
 bench_compare "join 2 x $js_frames frames 640x480" \
   "$AVIEDIT_CLI --quiet join $js_a $js_b -o $js_out" \
   "ffmpeg concat -c copy" \
@@ -41,6 +47,9 @@ bench_quick || bench_compare "join, second video stored top-down" \
 bench_compare "split $((2 * js_frames)) frames 640x480 at $js_at s" \
   "$AVIEDIT_CLI --quiet split $js_joined --at $js_at -d $js_parts" \
   "cp of the same bytes" "cp $js_joined $js_copy" "$js_clean"
+bench_compare "split $((2 * js_frames)) frames 640x480 at $js_at s" \
+  "$AVIEDIT_CLI --quiet split $js_joined --at $js_at -d $js_parts" \
+  "cat of the same bytes, then synced" "cat $js_joined >$js_copy && sync $js_copy" "$js_clean"
 bench_compare "split $((2 * js_frames)) frames 640x480 at $js_at s" \
   "$AVIEDIT_CLI --quiet split $js_joined --at $js_at -d $js_parts" \
   "ffmpeg -t / -ss -c copy" \
