@@ -2,11 +2,13 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <utility>
@@ -344,6 +346,24 @@ std::optional<std::string> RecoverInterruptedChange(const std::string& video) {
          " was cut short; the video has been put back as it was before it: " + video;
 }
 
+namespace {
+
+// A complete journal at `path`, checked against the video as it is now.
+[[nodiscard]] JournalRecord MatchingRecord(const BinaryFile& journal, const std::string& video) {
+  const JournalRecord record = ParseHeader(journal);
+  if (!record.intact || record.state != JournalState::kComplete) {
+    throw Error("The video has no complete change to take back: " + video);
+  }
+  const FileIdentity now = IdentityOf(video);
+  if (!SameFile(record.identity, now) || record.identity.modified_ns != now.modified_ns ||
+      !SavedBytesIntact(journal, record)) {
+    throw Error(MismatchText(journal.name(), video));
+  }
+  return record;
+}
+
+}  // namespace
+
 std::string UndoLastChange(const std::string& video) {
   const FileLock lock(video, FileLock::Kind::kExclusive);
   const std::string path = JournalPath(video);
@@ -352,21 +372,54 @@ std::string UndoLastChange(const std::string& video) {
     throw Error("The video has no change to take back: " + video);
   }
   BinaryFile journal(path, BinaryFile::Mode::kReadWrite);
-  const JournalRecord record = ParseHeader(journal);
-  if (!record.intact || record.state != JournalState::kComplete) {
-    throw Error("The video has no complete change to take back: " + video);
-  }
-  const FileIdentity now = IdentityOf(video);
-  if (!SameFile(record.identity, now) || record.identity.modified_ns != now.modified_ns ||
-      !SavedBytesIntact(journal, record)) {
-    throw Error(MismatchText(path, video));
-  }
+  const JournalRecord record = MatchingRecord(journal, video);
   MarkState(journal, JournalState::kUndoing, record.identity.modified_ns);
   BinaryFile target(video, BinaryFile::Mode::kReadWrite);
   WriteBack(journal, record.data_start, record.ranges, target);
   journal.Close();
   RemoveJournal(path);
   return record.description;
+}
+
+std::string ApplyRecord(const std::string& video, const std::string& record_path) {
+  const FileLock lock(video, FileLock::Kind::kExclusive);
+  const BinaryFile saved(record_path, BinaryFile::Mode::kRead);
+  const JournalRecord record = MatchingRecord(saved, video);
+  BinaryFile target(video, BinaryFile::Mode::kReadWrite);
+  RollbackJournal journal = RollbackJournal::Begin(target, record.ranges, record.description);
+  try {
+    WriteBack(saved, record.data_start, record.ranges, target);
+  } catch (...) {
+    journal.RollBack(target);
+    throw;
+  }
+  journal.Complete(target);
+  return record.description;
+}
+
+void RestampRecord(const std::string& record, const std::string& video) {
+  BinaryFile journal(record, BinaryFile::Mode::kReadWrite);
+  const JournalRecord header = ParseHeader(journal);
+  if (!header.intact || header.state != JournalState::kComplete) return;
+  MarkState(journal, JournalState::kComplete, IdentityOf(video).modified_ns);
+}
+
+std::int64_t JournalLimit(const std::string& video) {
+  // AVIEDIT_JOURNAL_LIMIT, a number of bytes, sets a smaller limit of one's own.
+  std::int64_t most = std::int64_t{4} << 30;
+  if (const char* asked = std::getenv("AVIEDIT_JOURNAL_LIMIT")) {
+    char* end = nullptr;
+    const long long value = std::strtoll(asked, &end, 10);
+    if (end != asked && *end == '\0' && value >= 0) most = std::min<std::int64_t>(most, value);
+  }
+  const std::int64_t kMost = most;
+  std::string folder = std::filesystem::path(video).parent_path().string();
+  if (folder.empty()) folder = ".";
+  struct statvfs info {};
+  if (::statvfs(folder.c_str(), &info) != 0) return kMost;
+  const auto free_bytes = static_cast<std::int64_t>(std::min<std::uint64_t>(
+      static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize, std::uint64_t{1} << 62));
+  return std::min(kMost, free_bytes / 4);
 }
 
 void DropUndoRecord(const std::string& video) {

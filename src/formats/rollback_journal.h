@@ -96,4 +96,19 @@ struct JournalRecord {
 // Removes the video's undo record (a complete journal), if it has one.
 void DropUndoRecord(const std::string& video);
 
+// Writes the saved bytes of the complete journal `record` (kept elsewhere than the video's
+// own journal, as the window keeps its undo levels) over `video`, as a change of its own:
+// the bytes it overwrites go into the video's journal first, which ends complete and is the
+// record that takes this change back in turn. Refuses, naming the file, a record that does
+// not match the video (another file, or changed since). Gives the record's description.
+[[nodiscard]] std::string ApplyRecord(const std::string& video, const std::string& record);
+
+// Marks the complete journal `record` as matching the video as it is now: the video holds
+// again what it held when the record was made, with a newer time.
+void RestampRecord(const std::string& record, const std::string& video);
+
+// The most bytes a journal beside `video` should take: 4 GiB, or a quarter of the space
+// free where it stands when that is less, or AVIEDIT_JOURNAL_LIMIT (bytes) when that is.
+[[nodiscard]] std::int64_t JournalLimit(const std::string& video);
+
 }  // namespace aviedit

@@ -101,6 +101,13 @@ void RestoringOnFailure(RollbackJournal& journal, AviReader& video, Change chang
 
 }  // namespace
 
+std::int64_t JournalBytes(const FrameEffectInputs& inputs) {
+  if (inputs.params.end < inputs.params.start) return 0;
+  std::int64_t bytes = 0;
+  for (const ByteRange& r : RangeBytes(inputs.video, inputs.params)) bytes += r.size;
+  return bytes;
+}
+
 std::string EffectDescription(const FrameEffectParams& params) {
   return std::string(EffectName(params.effect)) + ", frames " + std::to_string(params.start) +
          "\u2013" + std::to_string(params.end);

@@ -50,6 +50,9 @@ struct FrameEffectInputs {
 // every frame chunk in it. A refusal leaves the file untouched.
 [[nodiscard]] FrameEffectInputs OpenFrameEffectInputs(FrameEffectParams params);
 
+// The bytes the effect's journal saves: the frame chunks of the range.
+[[nodiscard]] std::int64_t JournalBytes(const FrameEffectInputs& inputs);
+
 // What the change is, as an undo names it: "Gray, frames 10–100".
 [[nodiscard]] std::string EffectDescription(const FrameEffectParams& params);
 
