@@ -1,9 +1,11 @@
 #include "app/undo_history.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <utility>
 
@@ -16,6 +18,29 @@ namespace {
 // Moves a complete journal to `to`, on the same folder, so that nothing is copied.
 void MoveJournal(const std::string& from, const std::string& to) {
   if (std::rename(from.c_str(), to.c_str()) != 0) throw Error(FileErrorText(errno, from));
+}
+
+// The start of the names of the undo levels of `video` ("." NAME ".aviedit-undo-").
+std::string LevelPrefix(const std::string& video) {
+  return "." + std::filesystem::path(video).filename().string() + ".aviedit-undo-";
+}
+
+// Removes the levels of `video` that a window which is gone left behind (a crash): their
+// names hold the process id of the window that made them.
+void RemoveLevelsOfEndedWindows(const std::string& video) {
+  const std::string prefix = LevelPrefix(video);
+  std::filesystem::path folder = std::filesystem::path(video).parent_path();
+  if (folder.empty()) folder = ".";
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(prefix, 0) != 0) continue;
+    const long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+    if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+      std::error_code ignored;
+      std::filesystem::remove(entry.path(), ignored);
+    }
+  }
 }
 
 }  // namespace
@@ -39,6 +64,7 @@ void UndoHistory::Reset(const std::string& video) {
   Remove(undo_);
   Remove(redo_);
   video_ = video;
+  if (!video_.empty()) RemoveLevelsOfEndedWindows(video_);
 }
 
 std::string UndoHistory::NewLevelPath() {

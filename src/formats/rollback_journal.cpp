@@ -281,7 +281,10 @@ RollbackJournal RollbackJournal::Begin(const BinaryFile& video, std::vector<Byte
                [&](const ByteRange& r, std::int64_t done, std::span<std::uint8_t> piece) {
                  video.ReadAt(r.offset + done, piece);
                  sum.Add(piece);
+                 const std::int64_t at = journal.Position();
                  journal.Write(piece);
+                 // The disk starts on each piece at once: the sync below has less to wait for.
+                 journal.StartWriteback(at, journal.Position());
                });
   std::vector<std::uint8_t> header(kMagic.begin(), kMagic.end());
   const std::vector<std::uint8_t> state = StateBytes(JournalState::kChanging, 0);

@@ -1,11 +1,14 @@
 // Edit > Undo and Redo in the real window: the opened video's in-place effects taken back
 // and applied again, several levels in order, named in the menu, the frame shown drawn
 // again, and no level's file left once the history is dropped.
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+
 #include <filesystem>
 #include <set>
 #include <string>
@@ -149,6 +152,38 @@ TEST_F(UndoInTheWindow, CancelPutsTheVideoBackAndSaysSo) {
             std::vector<std::string>{"Stopped; the video is unchanged.\n" + Path("v.avi")});
   EXPECT_EQ(ReadAll(Path("v.avi")), original);
   EXPECT_FALSE(Item(form(), "Undo1")->isEnabled());
+  EXPECT_TRUE(Hidden(dir_.path()).empty());
+}
+
+// A window that crashed left its levels; the next open removes them, and rolls back an
+// effect a crash cut short, saying so.
+TEST_F(UndoInTheWindow, OpeningRollsBackACutShortEffectAndRemovesLevelsOfEndedWindows) {
+  testing::WritePatternVideo(Path("v.avi"), 8, 4, 6);
+  const std::vector<std::uint8_t> original = ReadAll(Path("v.avi"));
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ASSERT_GT(child, 0);
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+  testing::WriteAll(Path(".v.avi.aviedit-undo-" + std::to_string(child) + "-0"), {1});
+  // An effect cut short: its journal saved, one frame half written.
+  {
+    const AviReader layout(Path("v.avi"));
+    const FrameChunk chunk = layout.layout().frames[2];
+    BinaryFile file(Path("v.avi"), BinaryFile::Mode::kReadWrite);
+    const RollbackJournal journal =
+        RollbackJournal::Begin(file, {{chunk.data_position, static_cast<std::int64_t>(chunk.size)}},
+                               "Gray, frames 2\u20132");
+    file.Seek(chunk.data_position);
+    file.Write(std::vector<std::uint8_t>(chunk.size / 2, 0));
+  }
+  dialogs_.messages.clear();
+  Open("v.avi");
+  ASSERT_FALSE(dialogs_.messages.empty());
+  EXPECT_EQ(
+      dialogs_.messages[0],
+      "Gray, frames 2\u20132 was cut short; the video has been put back as it was before it: " +
+          Path("v.avi"));
+  EXPECT_EQ(ReadAll(Path("v.avi")), original);
   EXPECT_TRUE(Hidden(dir_.path()).empty());
 }
 

@@ -103,6 +103,44 @@ TEST_F(EffectJournalCli, ASecondAvieditIsRefusedWhileAChangeRuns) {
   EXPECT_EQ(Run({"-q", "effect", "gray", "v.avi", "--end", "9"}).status, 0);
 }
 
+// Two effects started on one video at once, many times: both applied one after the other,
+// or one of them refused with the lock's message; never a lost update or a torn frame.
+TEST_F(EffectJournalCli, TwoEffectsAtOnceAreAppliedInTurnOrOneIsRefused) {
+  testing::WritePatternVideo(dir / "c.avi", 160, 120, 80);
+  const std::vector<std::uint8_t> start = ReadAll(dir / "c.avi");
+  const std::vector<std::string> gray{"-q",      "effect", "gray",  "c.avi",
+                                      "--start", "0",      "--end", "79"};
+  const std::vector<std::string> turn{"-q", "effect", "rotate", "c.avi",     "--start",
+                                      "20", "--end",  "60",     "--degrees", "40"};
+  // Every outcome allowed: one of the two alone, or both in either order.
+  const auto outcome = [&](const std::vector<std::vector<std::string>>& runs) {
+    testing::WriteAll(dir / "c.avi", start);
+    for (const auto& run : runs) EXPECT_EQ(Run(run).status, 0);
+    return ReadAll(dir / "c.avi");
+  };
+  const std::vector<std::vector<std::uint8_t>> allowed = {
+      outcome({gray}), outcome({turn}), outcome({gray, turn}), outcome({turn, gray})};
+  int both = 0, refused = 0;
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    testing::WriteAll(dir / "c.avi", start);
+    fs::remove(JournalPath(dir / "c.avi"));
+    testing::CliRun first(round % 2 ? gray : turn, dir.path().string());
+    testing::CliRun second(round % 2 ? turn : gray, dir.path().string());
+    const CliResult a = first.Wait(), b = second.Wait();
+    for (const CliResult* r : {&a, &b}) {
+      if (r->status != 0) {
+        EXPECT_EQ(r->status, 1);
+        EXPECT_THAT(r->err, HasSubstr("by another aviedit; try again once it is done: c.avi"));
+      }
+    }
+    (a.status == 0 && b.status == 0 ? both : refused) += 1;
+    EXPECT_EQ(std::count(allowed.begin(), allowed.end(), ReadAll(dir / "c.avi")), 1);
+  }
+  std::cout << "two effects at once: 12 rounds, " << both << " with both applied in turn, "
+            << refused << " with one refused\n";
+}
+
 // "old", "new" or "mixed" for the video's bytes.
 std::string Kind(const std::vector<std::uint8_t>& now, const std::vector<std::uint8_t>& old_bytes,
                  const std::vector<std::uint8_t>& new_bytes) {
