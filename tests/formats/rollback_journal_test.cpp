@@ -146,11 +146,15 @@ TEST(RollbackJournal, AStateCutShortCountsAsAChangeCutShort) {
   TempDir dir;
   const std::vector<std::uint8_t> original = Counting(8000);
   WriteAll(dir / "v.avi", original);
-  ChangePartWay(dir / "v.avi", true);
+  ChangePartWay(dir / "v.avi");
+  // The mark of completion, its check not yet written.
   std::vector<std::uint8_t> journal = ReadAll(JournalPath(dir / "v.avi"));
-  journal[8] = 3;
+  journal[8] = static_cast<std::uint8_t>(JournalState::kComplete);
   WriteAll(JournalPath(dir / "v.avi"), journal);
-  EXPECT_THAT(RecoverInterruptedChange(dir / "v.avi").value_or(""), HasSubstr("was cut short"));
+  EXPECT_EQ(RecoverInterruptedChange(dir / "v.avi"),
+            "Gray, frames 1\u20133 was cut short; the video has been put back as it was before "
+            "it: " +
+                (dir / "v.avi"));
   EXPECT_EQ(ReadAll(dir / "v.avi"), RolledBack(original));
 }
 
