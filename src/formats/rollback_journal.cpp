@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -35,43 +36,56 @@ constexpr std::size_t kMostDescription = 4096;
 // The saved bytes move through a buffer of this size.
 constexpr std::int64_t kPiece = 4 << 20;
 
-// A checksum of a stream of bytes, eight at a time, whatever pieces they come in.
+// A checksum of a stream of bytes, whatever pieces they come in: four lanes of eight bytes
+// each, mixed apart so that the processor works on them side by side, and folded together at
+// the end with the length.
 class Checksum {
  public:
   void Add(std::span<const std::uint8_t> bytes) {
     std::size_t i = 0;
     while (carried_ > 0 && i < bytes.size()) {
       carry_[carried_++] = bytes[i++];
-      if (carried_ == 8) {
-        Word(carry_.data());
+      if (carried_ == kBlock) {
+        Block(carry_.data());
         carried_ = 0;
       }
     }
-    for (; i + 8 <= bytes.size(); i += 8) Word(bytes.data() + i);
+    for (; i + kBlock <= bytes.size(); i += kBlock) Block(bytes.data() + i);
     for (; i < bytes.size(); ++i) carry_[carried_++] = bytes[i];
     total_ += bytes.size();
   }
   [[nodiscard]] std::uint64_t value() const {
     Checksum last = *this;
     std::fill(last.carry_.begin() + static_cast<std::ptrdiff_t>(carried_), last.carry_.end(), 0);
-    last.Word(last.carry_.data());
-    last.Mix(total_);
-    return last.hash_;
+    last.Block(last.carry_.data());
+    std::uint64_t hash = last.total_;
+    for (const std::uint64_t lane : last.lanes_) hash = Mix(hash, lane);
+    return hash;
   }
 
  private:
-  void Word(const std::uint8_t* p) {
-    std::uint64_t w = 0;
-    for (int b = 7; b >= 0; --b) w = (w << 8) | p[b];
-    Mix(w);
+  static constexpr std::size_t kBlock = 32;
+
+  [[nodiscard]] static std::uint64_t Mix(std::uint64_t hash, std::uint64_t word) {
+    hash = (hash ^ word) * 0x9E3779B97F4A7C15ULL;
+    return hash ^ (hash >> 29);
   }
-  void Mix(std::uint64_t w) {
-    hash_ = (hash_ ^ w) * 0x9E3779B97F4A7C15ULL;
-    hash_ ^= hash_ >> 29;
+  // Little-endian words, whatever the machine.
+  [[nodiscard]] static std::uint64_t Word(const std::uint8_t* p) {
+    std::uint64_t w = 0;
+    std::memcpy(&w, p, sizeof w);
+    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+    return w;
+  }
+  void Block(const std::uint8_t* p) {
+    for (std::size_t lane = 0; lane < lanes_.size(); ++lane) {
+      lanes_[lane] = Mix(lanes_[lane], Word(p + 8 * lane));
+    }
   }
 
-  std::uint64_t hash_ = 0xCBF29CE484222325ULL;
-  std::array<std::uint8_t, 8> carry_{};
+  std::array<std::uint64_t, 4> lanes_ = {0xCBF29CE484222325ULL, 0x84222325CBF29CE4ULL,
+                                         0x9E3779B97F4A7C15ULL, 0xC2B2AE3D27D4EB4FULL};
+  std::array<std::uint8_t, kBlock> carry_{};
   std::size_t carried_ = 0;
   std::uint64_t total_ = 0;
 };

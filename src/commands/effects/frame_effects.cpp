@@ -170,6 +170,13 @@ void ApplyFrameEffect(FrameEffectInputs inputs, Reporter& reporter, const FrameW
           } else {
             video.WriteFrame(n, frames[slot]);
           }
+          // With a journal the video is synced at the end: the disk starts on each frame
+          // at once, so that the sync finds little left to do.
+          if (params.undo) {
+            const FrameChunk& chunk = video.layout().frames[static_cast<std::size_t>(n)];
+            video.file().StartWriteback(
+                chunk.data_position, chunk.data_position + static_cast<std::int64_t>(chunk.size));
+          }
         });
   };
   if (params.undo) {
