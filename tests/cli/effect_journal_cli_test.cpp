@@ -15,6 +15,7 @@
 #include <iostream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "formats/avi_reader.h"
@@ -139,6 +140,44 @@ TEST_F(EffectJournalCli, TwoEffectsAtOnceAreAppliedInTurnOrOneIsRefused) {
   }
   std::cout << "two effects at once: 12 rounds, " << both << " with both applied in turn, "
             << refused << " with one refused\n";
+}
+
+// A join started while an effect rewrites its input is refused, or (when the effect was done
+// first) reads the whole new frames; it never mixes old and new.
+TEST_F(EffectJournalCli, AJoinDuringAnEffectIsRefusedOrReadsTheWholeResult) {
+  testing::WritePatternVideo(dir / "e.avi", 320, 240, 150);
+  const std::vector<std::uint8_t> start = ReadAll(dir / "e.avi");
+  const std::vector<std::string> blur{"-q", "effect", "blur", "e.avi",    "--start",
+                                      "0",  "--end",  "149",  "--radius", "4"};
+  ASSERT_EQ(Run(blur).status, 0);
+  const std::vector<FrameBuffer> blurred = testing::ReadAllFrames(dir / "e.avi");
+  int refused = 0, whole = 0;
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    testing::WriteAll(dir / "e.avi", start);
+    fs::remove(JournalPath(dir / "e.avi"));
+    fs::remove(dir / "j.avi");
+    testing::CliRun effect(blur, dir.path().string());
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!fs::exists(JournalPath(dir / "e.avi")) && effect.running() &&
+           std::chrono::steady_clock::now() < give_up) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const CliResult join = Run({"-q", "join", "e.avi", "e.avi", "-o", "j.avi"});
+    EXPECT_EQ(effect.Wait().status, 0);
+    if (join.status != 0) {
+      ++refused;
+      EXPECT_THAT(join.err, HasSubstr("is being changed by another aviedit"));
+      EXPECT_FALSE(fs::exists(dir / "j.avi"));
+    } else {
+      ++whole;
+      std::vector<FrameBuffer> twice = blurred;
+      twice.insert(twice.end(), blurred.begin(), blurred.end());
+      EXPECT_EQ(testing::ReadAllFrames(dir / "j.avi"), twice);
+    }
+  }
+  std::cout << "join during an effect: 5 rounds, " << refused << " refused, " << whole
+            << " reading the whole result\n";
 }
 
 // "old", "new" or "mixed" for the video's bytes.
