@@ -109,8 +109,9 @@ TEST_F(EffectJournalCli, ASecondAvieditIsRefusedWhileAChangeRuns) {
 TEST_F(EffectJournalCli, TwoEffectsAtOnceAreAppliedInTurnOrOneIsRefused) {
   testing::WritePatternVideo(dir / "c.avi", 160, 120, 80);
   const std::vector<std::uint8_t> start = ReadAll(dir / "c.avi");
-  const std::vector<std::string> gray{"-q",      "effect", "gray",  "c.avi",
-                                      "--start", "0",      "--end", "79"};
+  // A blur and a turn, which give other bytes in either order.
+  const std::vector<std::string> blur{"-q", "effect", "blur", "c.avi",    "--start",
+                                      "0",  "--end",  "79",   "--radius", "2"};
   const std::vector<std::string> turn{"-q", "effect", "rotate", "c.avi",     "--start",
                                       "20", "--end",  "60",     "--degrees", "40"};
   // Every outcome allowed: one of the two alone, or both in either order.
@@ -120,14 +121,15 @@ TEST_F(EffectJournalCli, TwoEffectsAtOnceAreAppliedInTurnOrOneIsRefused) {
     return ReadAll(dir / "c.avi");
   };
   const std::vector<std::vector<std::uint8_t>> allowed = {
-      outcome({gray}), outcome({turn}), outcome({gray, turn}), outcome({turn, gray})};
+      outcome({blur}), outcome({turn}), outcome({blur, turn}), outcome({turn, blur})};
+  ASSERT_NE(allowed[2], allowed[3]);  // the order shows
   int both = 0, refused = 0;
   for (int round = 0; round < 12; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     testing::WriteAll(dir / "c.avi", start);
     fs::remove(JournalPath(dir / "c.avi"));
-    testing::CliRun first(round % 2 ? gray : turn, dir.path().string());
-    testing::CliRun second(round % 2 ? turn : gray, dir.path().string());
+    testing::CliRun first(round % 2 ? blur : turn, dir.path().string());
+    testing::CliRun second(round % 2 ? turn : blur, dir.path().string());
     const CliResult a = first.Wait(), b = second.Wait();
     for (const CliResult* r : {&a, &b}) {
       if (r->status != 0) {
@@ -136,7 +138,7 @@ TEST_F(EffectJournalCli, TwoEffectsAtOnceAreAppliedInTurnOrOneIsRefused) {
       }
     }
     (a.status == 0 && b.status == 0 ? both : refused) += 1;
-    EXPECT_EQ(std::count(allowed.begin(), allowed.end(), ReadAll(dir / "c.avi")), 1);
+    EXPECT_NE(std::find(allowed.begin(), allowed.end(), ReadAll(dir / "c.avi")), allowed.end());
   }
   std::cout << "two effects at once: 12 rounds, " << both << " with both applied in turn, "
             << refused << " with one refused\n";
