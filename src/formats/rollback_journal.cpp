@@ -285,6 +285,14 @@ RollbackJournal RollbackJournal::Begin(const BinaryFile& video, std::vector<Byte
   const FileIdentity identity = IdentityOf(video.name());
   const std::string text = description.substr(0, kMostDescription);
   BinaryFile journal(path, BinaryFile::Mode::kCreate);
+  // A journal that could not be written whole (a full disk) goes: the video is untouched.
+  struct RemoveUnlessDone {
+    const std::string& path;
+    bool done = false;
+    ~RemoveUnlessDone() {
+      if (!done) ::unlink(path.c_str());
+    }
+  } partial{path};
   const std::int64_t data_start =
       32 + static_cast<std::int64_t>(BodyBytes(identity, 0, ranges, text).size());
   // The saved bytes first, then the header that vouches for them.
@@ -309,6 +317,7 @@ RollbackJournal RollbackJournal::Begin(const BinaryFile& video, std::vector<Byte
   journal.Write(header);
   journal.Sync();
   SyncFolderOf(path);
+  partial.done = true;
   return RollbackJournal(path, std::move(journal), std::move(ranges), data_start);
 }
 

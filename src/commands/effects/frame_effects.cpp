@@ -182,8 +182,12 @@ void ApplyFrameEffect(FrameEffectInputs inputs, Reporter& reporter, const FrameW
   if (params.undo) {
     RollbackJournal journal =
         RollbackJournal::Begin(video.file(), RangeBytes(video, params), EffectDescription(params));
-    RestoringOnFailure(journal, video, rewrite);
-    journal.Complete(video.file());
+    // Until the journal is marked complete, a failure (a sync of the video included) puts
+    // the video back.
+    RestoringOnFailure(journal, video, [&] {
+      rewrite();
+      journal.Complete(video.file());
+    });
   } else {
     // The old undo record would put back frames of a video that is no longer the one it saved.
     DropUndoRecord(video.path());

@@ -4,6 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <filesystem>
 #include <stop_token>
 #include <string>
@@ -122,6 +125,27 @@ TEST(EffectJournal, AWriteThatFailsPartWayLeavesTheVideoAsItWas) {
     EXPECT_EQ(ReadAll(dir / "v.avi"), before);
     EXPECT_FALSE(std::filesystem::exists(JournalPath(dir / "v.avi")));
   }
+}
+
+// A disk that fills while the journal is written (files may not grow past 1000 bytes): the
+// effect stops before any frame changes, and leaves no journal behind.
+TEST(EffectJournal, AJournalThatCannotBeWrittenWholeChangesNothingAndGoes) {
+  TempDir dir;
+  testing::WritePatternVideo(dir / "v.avi", 10, 6, kFrames);
+  const std::vector<std::uint8_t> before = ReadAll(dir / "v.avi");
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old_limit{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  rlimit small = old_limit;
+  small.rlim_cur = 1000;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  RecordingReporter reporter;
+  EXPECT_THAT([&] { RunEffect(Params(dir / "v.avi", FrameEffect::kGray, 0, 11), reporter); },
+              ::testing::ThrowsMessage<Error>("Disk full: " + JournalPath(dir / "v.avi")));
+  ::setrlimit(RLIMIT_FSIZE, &old_limit);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(ReadAll(dir / "v.avi"), before);
+  EXPECT_FALSE(std::filesystem::exists(JournalPath(dir / "v.avi")));
 }
 
 TEST(EffectJournal, ANewEffectReplacesTheUndoRecordAndOneWithoutUndoDropsIt) {
