@@ -133,6 +133,13 @@ TEST(EffectJournal, AJournalThatCannotBeWrittenWholeChangesNothingAndGoes) {
   TempDir dir;
   testing::WritePatternVideo(dir / "v.avi", 10, 6, kFrames);
   const std::vector<std::uint8_t> before = ReadAll(dir / "v.avi");
+  // A thread runtime may set up a file of its own when first used (clang's does, in
+  // /dev/shm): it is started here, before files may no longer grow.
+  {
+    testing::WritePatternVideo(dir / "warm.avi", 10, 6, kFrames);
+    RecordingReporter warm;
+    RunEffect(Params(dir / "warm.avi", FrameEffect::kGray, 0, 11), warm);
+  }
   const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
   rlimit old_limit{};
   ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
