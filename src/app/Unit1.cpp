@@ -144,6 +144,7 @@ TForm1::TForm1(WindowServices* dialogs, QWidget* parent)
   CreateRecentMenu();
   CreateViewMenu();
   CreateSettingsMenu();
+  UpdateUndoItems();
   setAcceptDrops(true);
   UpdateStatus();
   move(190, 116);
@@ -266,13 +267,23 @@ void TForm1::CreateMenu() {
     }
     QAction* action = open_menus.back()->addAction(caption);
     action->setObjectName(entry.name);
-    if (entry.shortcut) action->setShortcut(QKeySequence(QString::fromLatin1(entry.shortcut)));
+    if (entry.shortcut) {
+      action->setShortcuts(QKeySequence::listFromString(QString::fromLatin1(entry.shortcut)));
+    }
     switch (entry.kind) {
       case EntryKind::kFlow:
         connect(action, &QAction::triggered, this, [this, &entry] { Dispatch(entry); });
         break;
       case EntryKind::kExit:
         connect(action, &QAction::triggered, this, &TForm1::ExitProgram1Click);
+        break;
+      case EntryKind::kUndo:
+        undo_item_ = action;
+        connect(action, &QAction::triggered, this, &TForm1::Undo1Click);
+        break;
+      case EntryKind::kRedo:
+        redo_item_ = action;
+        connect(action, &QAction::triggered, this, &TForm1::Redo1Click);
         break;
       case EntryKind::kInert:  // chosen, it does nothing
       case EntryKind::kSubmenu:
@@ -376,12 +387,25 @@ std::pair<std::int64_t, std::int64_t> TForm1::VideoStamp() const {
 
 void TForm1::AfterCommand(const QString& handler) {
   const bool drew = canvas_->drawn() != drawn_at_begin_;
+  const bool opened = state_.InputFileName != video_ ||
+                      (handler == HandlerName(EntryOf(&viewing::Button1Click)) && drew);
+  // Opening a video, even the same one again, starts its history afresh; a completed
+  // effect becomes its newest undo level.
+  try {
+    if (!state_.FrameLoaded || opened) {
+      history_.Reset(state_.FrameLoaded ? state_.InputFileName : std::string());
+    } else if (OutputOf(running_handler_).in_place) {
+      history_.TakeCompletedChange();
+    }
+  } catch (const std::exception& e) {
+    services_.ShowMessage(e.what());
+  }
+  UpdateUndoItems();
   if (!state_.FrameLoaded) {
     video_.clear();
     frames_ = 0;
     shown_frame_ = -1;
-  } else if (state_.InputFileName != video_ ||
-             (handler == HandlerName(EntryOf(&viewing::Button1Click)) && drew)) {
+  } else if (opened) {
     // A video was opened: frame 0 shows.
     try {
       const AviReader video(state_.InputFileName);
@@ -418,6 +442,15 @@ void TForm1::AfterCommand(const QString& handler) {
     }
   }
   UpdateStatus();
+}
+
+void TForm1::UpdateUndoItems() {
+  const std::optional<std::string> undo = history_.UndoText();
+  const std::optional<std::string> redo = history_.RedoText();
+  undo_item_->setText(QString::fromUtf8(undo.value_or("Undo")));
+  undo_item_->setEnabled(undo.has_value());
+  redo_item_->setText(QString::fromUtf8(redo.value_or("Redo")));
+  redo_item_->setEnabled(redo.has_value());
 }
 
 void TForm1::UpdateStatus() {
@@ -669,6 +702,8 @@ void TForm1::closeEvent(QCloseEvent* event) {
     // The runner stops and joins the work on its way out, should it outlast the wait.
     static_cast<void>(jobs_->WaitUntilIdle());
   }
+  // The undo levels live as long as the window shows the video.
+  if (!jobs_->busy()) history_.Reset(std::string());
   event->accept();
 }
 
@@ -700,6 +735,18 @@ void TForm1::Edgedetect1Click() { Run(&effects::Edgedetect1Click); }
 void TForm1::LinearFilter1Click() { Run(&effects::LinearFilter1Click); }
 void TForm1::Gray1Click() { Run(&effects::Gray1Click); }
 void TForm1::Rotate1Click() { Run(&effects::Rotate1Click); }
+void TForm1::Undo1Click() {
+  Dispatch(QStringLiteral("Undo1Click"), [this](WindowServices&, AppState&) -> std::optional<Work> {
+    if (!history_.UndoText()) return std::nullopt;
+    return Work([this](Reporter&) { history_.Undo(); });
+  });
+}
+void TForm1::Redo1Click() {
+  Dispatch(QStringLiteral("Redo1Click"), [this](WindowServices&, AppState&) -> std::optional<Work> {
+    if (!history_.RedoText()) return std::nullopt;
+    return Work([this](Reporter&) { history_.Redo(); });
+  });
+}
 void TForm1::Egyfeliatfelillesztse1Click() { Run(&captions::Egyfeliatfelillesztse1Click); }
 void TForm1::Subfilealillesztse1Click() { Run(&captions::Subfilealillesztse1Click); }
 

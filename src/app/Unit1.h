@@ -15,6 +15,7 @@
 #include "app/job_runner.h"
 #include "app/playback.h"
 #include "app/preview_canvas.h"
+#include "app/undo_history.h"
 #include "commands/core/flow.h"
 #include "formats/errors.h"
 
@@ -130,6 +131,9 @@ class TForm1 : public QMainWindow {
   void Rotate1Click();
   void Egyfeliatfelillesztse1Click();
   void Subfilealillesztse1Click();
+  // Edit > Undo and Redo: the opened video's in-place changes, taken back and applied again.
+  void Undo1Click();
+  void Redo1Click();
 
  protected:
   bool event(QEvent* event) override;
@@ -175,6 +179,8 @@ class TForm1 : public QMainWindow {
   void UpdateStatus();
   // The opened video's size and modification time, to tell a change in place.
   [[nodiscard]] std::pair<std::int64_t, std::int64_t> VideoStamp() const;
+  // Undo and Redo name what they would do, and are greyed when there is nothing.
+  void UpdateUndoItems();
 
   AppState state_;
   FormServices services_;
@@ -198,6 +204,10 @@ class TForm1 : public QMainWindow {
   QImage played_;
   // The canvas's count of pictures drawn when the last handler began.
   std::uint64_t drawn_at_begin_ = 0;
+  // The opened video's undo and redo levels, and the menu items that run them.
+  UndoHistory history_;
+  QAction* undo_item_ = nullptr;
+  QAction* redo_item_ = nullptr;
   // Declared last, so that a running work is stopped before the rest goes.
   std::unique_ptr<JobRunner> jobs_;
   bool activated_ = false;

@@ -19,6 +19,8 @@ enum class EntryKind {
   kFlow,     // runs its flow: the dialogs now, the work on the job runner
   kExit,     // closes the window, unless a work runs
   kInert,    // nothing at all
+  kUndo,     // takes back the opened video's newest in-place change
+  kRedo,     // applies the change taken back last again
 };
 
 // One command of the window. Its handler is named after it: the object name and "Click".
@@ -28,7 +30,7 @@ struct CommandEntry {
   const char* name;     // the object name of the action, menu or button
   const char* caption;  // UTF-8
   Flow flow = nullptr;  // kFlow only
-  const char* shortcut = nullptr;
+  const char* shortcut = nullptr;  // one or more key sequences, "; " between them
 };
 
 // The menu in the order it shows: an entry belongs to the last entry one level up.
@@ -48,6 +50,8 @@ inline constexpr CommandEntry kMenuEntries[] = {
     {EntryKind::kSubmenu, 1, "Vide1", "Videó"},
     {EntryKind::kFlow, 2, "Blend2pictures1", "Blend 2 pictures", &pictures::Blend2pictures1Click},
     {EntryKind::kFlow, 2, "Resizing1", "Resizing", &pictures::Resizing1Click},
+    {EntryKind::kUndo, 1, "Undo1", "Undo", nullptr, "Ctrl+Z"},
+    {EntryKind::kRedo, 1, "Redo1", "Redo", nullptr, "Ctrl+Shift+Z; Ctrl+Y"},
     {EntryKind::kSubmenu, 0, "Effect1", "Effect"},
     {EntryKind::kSubmenu, 1, "within2videos1", "with in 2 videos"},
     {EntryKind::kFlow, 2, "Blending1", "Blending", &transitions::Blending1Click},

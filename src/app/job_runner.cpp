@@ -32,6 +32,7 @@ struct JobRunner::Job {
   std::vector<std::pair<std::string, bool>> messages;
   std::string error;
   bool cancelled = false;
+  std::string stopped_outcome;  // what a stopped change in place left, in its own words
 };
 
 namespace {
@@ -39,8 +40,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // What a stopped work leaves: a new file is written only once it is whole, so none is;
-// a change in place has changed the frames it reached.
-std::string StoppedText(const JobRunner::Output& output) {
+// a change in place says itself what it left (its journal put the video back), or else has
+// changed the frames it reached.
+std::string StoppedText(const JobRunner::Output& output, const std::string& outcome) {
+  if (!outcome.empty()) return "Stopped; " + outcome + ".\n" + output.path;
   if (output.in_place) {
     return "Stopped\nThe frames before the stop are changed in " + output.path +
            "; the rest are as they were.";
@@ -180,9 +183,10 @@ bool JobRunner::Start(Work work, Output output) {
     try {
       QueuedReporter reporter(stop, job, this, &services_);
       work(reporter);
-    } catch (const Cancelled&) {
+    } catch (const Cancelled& stopped) {
       const std::lock_guard lock(job->mutex);
       job->cancelled = true;
+      job->stopped_outcome = stopped.outcome();
     } catch (const std::exception& e) {
       const std::lock_guard lock(job->mutex);
       job->error = WindowMessage(e);
@@ -203,6 +207,7 @@ void JobRunner::Finish(const std::shared_ptr<Job>& job) {
   std::vector<std::pair<std::string, bool>> messages;
   std::string error;
   bool cancelled;
+  std::string stopped_outcome;
   bool progress_set;
   int minimum, maximum, position;
   {
@@ -211,6 +216,7 @@ void JobRunner::Finish(const std::shared_ptr<Job>& job) {
     messages = job->messages;
     error = job->error;
     cancelled = job->cancelled;
+    stopped_outcome = job->stopped_outcome;
     progress_set = job->progress_set;
     minimum = job->minimum;
     maximum = job->maximum;
@@ -221,7 +227,7 @@ void JobRunner::Finish(const std::shared_ptr<Job>& job) {
   busy_ = false;
   emit busyChanged(false);
   if (cancelled) {
-    services_.ShowMessage(StoppedText(output_));
+    services_.ShowMessage(StoppedText(output_, stopped_outcome));
   } else if (!error.empty()) {
     services_.ShowMessage(error);
   } else {

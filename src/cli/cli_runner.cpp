@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "formats/errors.h"
+#include "formats/rollback_journal.h"
 #include "kernels/threads.h"
 
 namespace aviedit::cli {
@@ -99,9 +100,11 @@ class BlockedSignals {
   sigset_t signals_;
 };
 
-// How a work ended: done, stopped, or failed with an exception.
+// How a work ended: done, stopped (with what the work left, when it says), or failed with
+// an exception.
 struct Outcome {
   bool cancelled = false;
+  std::string stopped_outcome;
   std::exception_ptr failure;
 };
 
@@ -115,8 +118,9 @@ Outcome RunOnWorker(const std::function<void(Reporter&)>& work, bool quiet, bool
     try {
       TerminalReporter reporter(stop, quiet, forced);
       work(reporter);
-    } catch (const Cancelled&) {
+    } catch (const Cancelled& stopped) {
       outcome.cancelled = true;
+      outcome.stopped_outcome = stopped.outcome();
     } catch (...) {
       outcome.failure = std::current_exception();
     }
@@ -148,7 +152,11 @@ std::string NamingTheFiles(const std::string& message, const std::vector<std::st
 // Tells on standard error why a work did not succeed; gives the exit status.
 int ReportOutcome(const Outcome& outcome, const std::vector<std::string>& files) {
   if (outcome.cancelled) {
-    std::cerr << kMessagePrefix << "stopped; nothing was written\n";
+    std::cerr << kMessagePrefix
+              << (outcome.stopped_outcome.empty()
+                      ? std::string("stopped; nothing was written")
+                      : NamingTheFiles("stopped; " + outcome.stopped_outcome, files))
+              << '\n';
     return kInterruptedStatus;
   }
   if (outcome.failure) {
@@ -174,7 +182,15 @@ void CliRunner::Run(const std::function<void(Reporter&)>& work) {
       std::cerr << kMessagePrefix << "warning: " << warning << '\n';
     }
   }
-  const int status = ReportOutcome(RunOnWorker(work, quiet, progress), files_);
+  // A change that a crash cut short is rolled back, with a word, before the command reads.
+  const auto recovered_work = [&](Reporter& reporter) {
+    for (const std::string& file : files_) {
+      if (file.empty()) continue;
+      if (const auto note = RecoverInterruptedChange(file)) reporter.Message(*note);
+    }
+    work(reporter);
+  };
+  const int status = ReportOutcome(RunOnWorker(recovered_work, quiet, progress), files_);
   if (status != 0) exit_status_ = status;
 }
 

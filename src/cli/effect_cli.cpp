@@ -1,9 +1,11 @@
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "cli/subcommands.h"
 #include "cli/whole_numbers.h"
 #include "commands/effects/frame_effects.h"
+#include "formats/rollback_journal.h"
 
 namespace aviedit::cli {
 namespace {
@@ -20,6 +22,10 @@ CLI::App* AddEffectKind(CLI::App& effect, CliRunner& runner, const std::string& 
   command->add_option("--end", params->end, "The last frame, included")
       ->transform(WholeNumber())
       ->capture_default_str();
+  command->add_flag(
+      "--no-undo", [params](std::int64_t) { params->undo = false; },
+      "Save no journal: faster on a copy, but a stop leaves the frames before it changed and "
+      "nothing can be undone");
   command->callback([&runner, params] {
     runner.About({params->video});
     runner.Run([&](Reporter& reporter) {
@@ -27,6 +33,20 @@ CLI::App* AddEffectKind(CLI::App& effect, CliRunner& runner, const std::string& 
     });
   });
   return command;
+}
+
+void AddUndoCommand(CLI::App& app, CliRunner& runner) {
+  auto video = std::make_shared<std::string>();
+  CLI::App* undo = app.add_subcommand(
+      "undo", "Take back the last in-place effect of a video, from the journal beside it");
+  undo->add_option("VIDEO", *video, "The video, changed in place")->required();
+  undo->callback([&runner, video] {
+    runner.About({*video});
+    runner.Run([&](Reporter& reporter) {
+      static_cast<void>(UndoLastChange(*video));
+      reporter.Done("Kesz!");
+    });
+  });
 }
 
 }  // namespace
@@ -55,6 +75,8 @@ void AddEffectCommands(CLI::App& app, CliRunner& runner) {
       ->add_option("--degrees", rotate->degrees, "The angle in degrees")
       ->transform(WholeNumber())
       ->capture_default_str();
+
+  AddUndoCommand(app, runner);
 }
 
 }  // namespace aviedit::cli

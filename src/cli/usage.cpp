@@ -42,6 +42,7 @@ void AddExamples(CLI::App& app) {
       {"gray", "aviedit-cli effect gray clip.avi --start 0 --end 99"},
       {"rotate", "aviedit-cli effect rotate clip.avi --degrees 180 --end 49"},
       {"blur", "aviedit-cli effect blur clip.avi --radius 2 --start 10 --end 20"},
+      {"undo", "aviedit-cli undo clip.avi"},
   };
   const std::string statuses =
       "Exit status: 0 done, 1 refused or failed, 2 usage error, 130 interrupted.";

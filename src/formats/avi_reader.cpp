@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "formats/errors.h"
+#include "formats/rollback_journal.h"
 
 namespace aviedit {
 
@@ -11,8 +12,19 @@ bool HeadersMatch(const BitmapHeader& a, const BitmapHeader& b) {
   return a.biWidth == b.biWidth && a.biHeight == b.biHeight && a.biBitCount == b.biBitCount;
 }
 
+namespace {
+
+// The lock of a video opened in `mode`, taken once an interrupted change is rolled back.
+FileLock RecoverAndLock(const std::string& path, BinaryFile::Mode mode) {
+  static_cast<void>(RecoverInterruptedChange(path));
+  return FileLock(
+      path, mode == BinaryFile::Mode::kRead ? FileLock::Kind::kShared : FileLock::Kind::kExclusive);
+}
+
+}  // namespace
+
 AviReader::AviReader(const std::string& path, BinaryFile::Mode mode, const TitleSink& title)
-    : file_(path, mode), layout_(ParseAviLayout(file_, title)) {}
+    : lock_(RecoverAndLock(path, mode)), file_(path, mode), layout_(ParseAviLayout(file_, title)) {}
 
 void AviReader::RequireTrueColour() const {
   const BitmapHeader& h = layout_.header;

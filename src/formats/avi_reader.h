@@ -8,6 +8,7 @@
 #include "formats/avi_layout.h"
 #include "formats/binary_file.h"
 #include "formats/bitmap_header.h"
+#include "formats/file_lock.h"
 #include "formats/frame_buffer.h"
 #include "formats/row_spans.h"
 
@@ -16,7 +17,9 @@ namespace aviedit {
 // True when both pictures have the same width, height and bit count.
 [[nodiscard]] bool HeadersMatch(const BitmapHeader& a, const BitmapHeader& b);
 
-// An opened video: its structure read once, its frames reached by number.
+// An opened video: its structure read once, its frames reached by number. Opening it first
+// rolls back a change that a crash cut short, then locks it while it is open: shared for
+// reading, exclusive for writing in place (see FileLock).
 class AviReader {
  public:
   explicit AviReader(const std::string& path, BinaryFile::Mode mode = BinaryFile::Mode::kRead,
@@ -64,6 +67,7 @@ class AviReader {
     return layout_.top_down ? RowOrder::kSame : RowOrder::kReversed;
   }
 
+  FileLock lock_;
   BinaryFile file_;
   AviLayout layout_;
 };

@@ -31,10 +31,18 @@ class NumberError : public Error {
   using Error::Error;
 };
 
-// The user asked the running work to stop. Not an error: nothing is shown.
+// The user asked the running work to stop. Not an error: only what became of the files is
+// shown. A work that changed a file in place says itself what it left ("the video is
+// unchanged"); otherwise the outcome is empty and nothing was written.
 class Cancelled : public std::exception {
  public:
+  Cancelled() = default;
+  explicit Cancelled(std::string outcome) : outcome_(std::move(outcome)) {}
   const char* what() const noexcept override { return "Cancelled"; }
+  [[nodiscard]] const std::string& outcome() const { return outcome_; }
+
+ private:
+  std::string outcome_;
 };
 
 }  // namespace aviedit

@@ -139,6 +139,8 @@ const MenuItem kMenu[] = {
     {{"Edit", "Videó"}, "Vide1", nullptr},
     {{"Edit", "Videó", "Blend 2 pictures"}, "Blend2pictures1", "Blend2pictures1Click"},
     {{"Edit", "Videó", "Resizing"}, "Resizing1", "Resizing1Click"},
+    {{"Edit", "Undo"}, "Undo1", "Undo1Click"},
+    {{"Edit", "Redo"}, "Redo1", "Redo1Click"},
     {{"Effect"}, "Effect1", nullptr},
     {{"Effect", "with in 2 videos"}, "within2videos1", nullptr},
     {{"Effect", "with in 2 videos", "Blending"}, "Blending1", "Blending1Click"},
@@ -212,8 +214,11 @@ TEST_F(Form, HasTheWholeMenuWithEveryHandler) {
     QAction* action = FindItem(bar, item.path);
     ASSERT_NE(action, nullptr);
     EXPECT_EQ(action->objectName(), item.name);
-    // Recent files stays greyed until a file has been opened.
-    EXPECT_EQ(action->isEnabled(), std::string(item.name) != "RecentFiles1");
+    // Recent files stays greyed until a file has been opened, Undo and Redo until there is
+    // something to undo or redo.
+    const std::string name = item.name;
+    const bool greyed = name == "RecentFiles1" || name == "Undo1" || name == "Redo1";
+    EXPECT_EQ(action->isEnabled(), !greyed);
     if (action->menu()) {
       EXPECT_EQ(action->menu()->objectName(), item.name);
       continue;
@@ -226,7 +231,9 @@ TEST_F(Form, HasTheWholeMenuWithEveryHandler) {
     started.clear();
     action->trigger();
     ASSERT_TRUE(form().WaitUntilIdle());
-    if (item.handler) {
+    if (greyed) {
+      EXPECT_EQ(started.size(), 0);
+    } else if (item.handler) {
       ASSERT_EQ(started.size(), 1);
       EXPECT_EQ(started.at(0).at(0).toString(), item.handler);
     } else {

@@ -1,8 +1,13 @@
 #include "commands/core/opened_video.h"
 
 #include "formats/errors.h"
+#include "formats/rollback_journal.h"
 
 namespace aviedit {
+
+void RecoverBeforeOpening(WindowServices& services, const std::string& path) {
+  if (const auto note = RecoverInterruptedChange(path)) services.ShowMessage(*note);
+}
 
 AviReader OpenTrueColourVideo(const std::string& path) {
   AviReader video(path);

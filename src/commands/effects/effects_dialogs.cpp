@@ -5,6 +5,7 @@
 
 #include "commands/core/dialog_inputs.h"
 #include "commands/effects/frame_effects.h"
+#include "formats/rollback_journal.h"
 
 namespace aviedit::effects {
 namespace {
@@ -24,6 +25,24 @@ FrameEffectParams AskEffect(WindowServices& services, FrameEffect effect) {
   return params;
 }
 
+// Whether the effect may run: its journal fits in the limit, or the user chose to run it
+// without undo when it does not (which ends the command on Cancel or any other answer).
+bool UndoFitsOrUserDoesWithout(WindowServices& services, FrameEffectInputs& inputs) {
+  const std::int64_t needed = JournalBytes(inputs);
+  const std::int64_t limit = JournalLimit(inputs.video.path());
+  if (needed <= limit) return true;
+  const auto mib = [](std::int64_t bytes) { return std::to_string((bytes + (1 << 20) - 1) >> 20); };
+  const std::optional<std::string> answer = services.AskText(
+      "Undo",
+      "Saving the frames for undo needs " + mib(needed) +
+          " MiB, more than the journal may take here (" + mib(limit) + " MiB).\nRun " +
+          EffectDescription(inputs.params) + " without undo? Type yes to run it.",
+      "no");
+  if (!answer || *answer != "yes") return false;
+  inputs.params.undo = false;
+  return true;
+}
+
 // The effect's questions, then its work on the opened video, or "Please open a file!" when
 // none is open; the input boxes have been asked either way. The video is opened and
 // checked here, once.
@@ -34,6 +53,7 @@ std::optional<Work> EffectFlow(WindowServices& services, const AppState& state,
   params.video = state.InputFileName;
   params.expected_header = state.CurrentHeader;
   FrameEffectInputs inputs = OpenFrameEffectInputs(std::move(params));
+  if (!UndoFitsOrUserDoesWithout(services, inputs)) return std::nullopt;
   return Work([inputs = std::move(inputs)](Reporter& reporter) mutable {
     ApplyFrameEffect(std::move(inputs), reporter);
   });

@@ -9,6 +9,7 @@
 #include "commands/core/frame_writing.h"
 #include "commands/core/opened_video.h"
 #include "formats/errors.h"
+#include "formats/rollback_journal.h"
 #include "kernels/angles.h"
 #include "kernels/kernels.h"
 #include "kernels/threads.h"
@@ -53,7 +54,66 @@ void Apply(const FrameEffectParams& params, const FrameBuffer& frame, const Bitm
   throw std::logic_error("Internal error: unknown effect");
 }
 
+const char* EffectName(FrameEffect effect) {
+  switch (effect) {
+    case FrameEffect::kEdges:
+      return "Edge detect";
+    case FrameEffect::kBlur:
+      return "Linear Filter";
+    case FrameEffect::kGray:
+      return "Gray";
+    case FrameEffect::kRotate:
+      return "Rotate";
+  }
+  return "Effect";
+}
+
+// The stored bytes of the frame chunks of the range: all that the effect may overwrite.
+std::vector<ByteRange> RangeBytes(const AviReader& video, const FrameEffectParams& params) {
+  std::vector<ByteRange> ranges;
+  for (std::int32_t n = params.start; n <= params.end; ++n) {
+    const FrameChunk& chunk = video.layout().frames[static_cast<std::size_t>(n)];
+    ranges.push_back({chunk.data_position, static_cast<std::int64_t>(chunk.size)});
+  }
+  return ranges;
+}
+
+// Runs `change`; when it stops or fails, the journal's bytes go back into the video first
+// and the stop or failure then says so.
+template <typename Change>
+void RestoringOnFailure(RollbackJournal& journal, AviReader& video, Change change) {
+  const auto restore = [&](const std::string& what) {
+    try {
+      journal.RollBack(video.file());
+    } catch (const std::exception& e) {
+      throw Error(what + "; the video could not be put back yet (" + e.what() +
+                  "): it will be at its next open");
+    }
+  };
+  try {
+    change();
+  } catch (const Cancelled&) {
+    restore("Stopped");
+    throw Cancelled("the video is unchanged");
+  } catch (const std::exception& e) {
+    restore(e.what());
+    throw Error(std::string(e.what()) + "; the video is unchanged");
+  }
+}
+
 }  // namespace
+
+std::int64_t JournalBytes(const FrameEffectInputs& inputs) {
+  if (inputs.params.end < inputs.params.start) return 0;
+  std::int64_t bytes = 0;
+  for (const ByteRange& r : RangeBytes(inputs.video, inputs.params)) bytes += r.size;
+  return bytes;
+}
+
+std::string EffectDescription(const FrameEffectParams& params) {
+  return std::string(EffectName(params.effect)) + ", frames " + std::to_string(params.start) +
+         "\u2013" + std::to_string(params.end);
+}
 
 double EffectRotationAngle(std::int32_t degrees) { return DegreesToRadians(degrees); }
 
@@ -79,7 +139,7 @@ FrameEffectInputs OpenFrameEffectInputs(FrameEffectParams params) {
   return {std::move(params), std::move(video)};
 }
 
-void ApplyFrameEffect(FrameEffectInputs inputs, Reporter& reporter) {
+void ApplyFrameEffect(FrameEffectInputs inputs, Reporter& reporter, const FrameWrite& write) {
   const FrameEffectParams& params = inputs.params;
   if (params.end < params.start) {
     reporter.Warning("Nothing was changed: the range from frame " + std::to_string(params.start) +
@@ -103,18 +163,51 @@ void ApplyFrameEffect(FrameEffectInputs inputs, Reporter& reporter) {
   // places once the result is whole, so neither is allocated again frame after frame.
   std::vector<FrameBuffer> frames(FrameSlots(threads));
   std::vector<FrameBuffer> made(FrameSlots(threads));
-  MakeFramesInOrder(
-      params.start, count, threads, reporter,
-      [&](std::size_t slot, std::int32_t n) {
-        if (frames[slot].empty()) frames[slot] = FrameBuffer(video.width(), video.height());
-        video.ReadFrame(n, frames[slot]);
-      },
-      // The result replaces the frame only once the kernel has made it whole.
-      [&](std::size_t slot, std::int32_t) {
-        Apply(params, frames[slot], header, angle, per_frame, made[slot]);
-        std::swap(frames[slot], made[slot]);
-      },
-      [&](std::size_t slot, std::int32_t n) { video.WriteFrame(n, frames[slot]); });
+  const auto rewrite = [&] {
+    MakeFramesInOrder(
+        params.start, count, threads, reporter,
+        [&](std::size_t slot, std::int32_t n) {
+          if (frames[slot].empty()) frames[slot] = FrameBuffer(video.width(), video.height());
+          video.ReadFrame(n, frames[slot]);
+        },
+        // The result replaces the frame only once the kernel has made it whole.
+        [&](std::size_t slot, std::int32_t) {
+          Apply(params, frames[slot], header, angle, per_frame, made[slot]);
+          std::swap(frames[slot], made[slot]);
+        },
+        [&](std::size_t slot, std::int32_t n) {
+          if (write) {
+            write(video, n, frames[slot]);
+          } else {
+            video.WriteFrame(n, frames[slot]);
+          }
+          // With a journal the video is synced at the end: the disk starts on each frame
+          // at once, so that the sync finds little left to do.
+          if (params.undo) {
+            const FrameChunk& chunk = video.layout().frames[static_cast<std::size_t>(n)];
+            video.file().StartWriteback(
+                chunk.data_position, chunk.data_position + static_cast<std::int64_t>(chunk.size));
+          }
+        });
+  };
+  if (params.undo) {
+    RollbackJournal journal =
+        RollbackJournal::Begin(video.file(), RangeBytes(video, params), EffectDescription(params));
+    // Until the journal is marked complete, a failure (a sync of the video included) puts
+    // the video back.
+    RestoringOnFailure(journal, video, [&] {
+      rewrite();
+      journal.Complete(video.file());
+    });
+  } else {
+    // The old undo record would put back frames of a video that is no longer the one it saved.
+    DropUndoRecord(video.path());
+    try {
+      rewrite();
+    } catch (const Cancelled&) {
+      throw Cancelled("the frames before the stop are changed, the rest are as they were");
+    }
+  }
   video.file().Close();
   reporter.Done("Kesz!");
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -28,6 +29,10 @@ struct FrameEffectParams {
   std::int32_t end = 100;  // last frame of the range, included
   std::int32_t radius = 3;
   std::int32_t degrees = 90;
+  // Whether the frames' old bytes are saved in the video's journal first, so that a stop or
+  // a failure puts them back and the change can be undone. Without it a stop leaves the
+  // frames before it changed, and an older undo record is dropped.
+  bool undo = true;
 };
 
 // The video of an effect, opened and checked: for writing when the range holds frames,
@@ -45,9 +50,21 @@ struct FrameEffectInputs {
 // every frame chunk in it. A refusal leaves the file untouched.
 [[nodiscard]] FrameEffectInputs OpenFrameEffectInputs(FrameEffectParams params);
 
+// The bytes the effect's journal saves: the frame chunks of the range.
+[[nodiscard]] std::int64_t JournalBytes(const FrameEffectInputs& inputs);
+
+// What the change is, as an undo names it: "Gray, frames 10–100".
+[[nodiscard]] std::string EffectDescription(const FrameEffectParams& params);
+
+// Writes frame n into the video. A test puts a failing disk in its place.
+using FrameWrite = std::function<void(AviReader& video, int n, const FrameBuffer& frame)>;
+
 // Rewrites frames start .. end of the video in its own file with the effect's kernel and
 // ends with "Kesz!". Every other byte of the file stays. A stop request ends the work
-// between two frames. An empty range (end below start) changes nothing and warns so.
-void ApplyFrameEffect(FrameEffectInputs inputs, Reporter& reporter);
+// between two frames. An empty range (end below start) changes nothing and warns so. With
+// `undo`, the frames' bytes are saved in the video's journal before the first one changes: a
+// stop or a failure then writes them back, so that the video is byte for byte as it was, and
+// a completed change leaves the journal as its undo record.
+void ApplyFrameEffect(FrameEffectInputs inputs, Reporter& reporter, const FrameWrite& write = {});
 
 }  // namespace aviedit::effects

@@ -1,6 +1,7 @@
 #include "commands/viewing/preview.h"
 
 #include "commands/core/dialog_inputs.h"
+#include "commands/core/opened_video.h"
 #include "commands/core/repair_notes.h"
 #include "formats/bitmap_header.h"
 #include "formats/errors.h"
@@ -58,6 +59,7 @@ WindowSize PreviewWindowSize(int picture_width, int picture_height) {
 }
 
 void OpenVideo(WindowServices& services, AppState& state, const std::string& path) {
+  RecoverBeforeOpening(services, path);
   std::optional<AviReader> opened;
   try {
     opened.emplace(path, BinaryFile::Mode::kRead, [&services](const std::string& code) {

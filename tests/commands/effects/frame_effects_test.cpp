@@ -212,7 +212,7 @@ TEST(FrameEffects, RefusesWithTheFileUntouched) {
   }
 }
 
-TEST(FrameEffects, StopsBetweenFramesLeavingEachFrameOldOrNew) {
+TEST(FrameEffects, WithoutUndoStopsBetweenFramesLeavingEachFrameOldOrNew) {
   TempDir dir;
   testing::WritePatternVideo(dir / "v.avi", 8, 4, 10);
   const std::vector<std::uint8_t> bytes = ReadAll(dir / "v.avi");
@@ -222,6 +222,7 @@ TEST(FrameEffects, StopsBetweenFramesLeavingEachFrameOldOrNew) {
   params.video = dir / "v.avi";
   params.start = 2;
   params.end = 8;
+  params.undo = false;
   testing::StopAfter reporter(3);
   EXPECT_THROW(RunEffect(params, reporter), Cancelled);
   EXPECT_EQ(reporter.messages(), "");
