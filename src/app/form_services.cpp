@@ -83,6 +83,13 @@ std::optional<std::string> FormServices::AskText(const std::string& title,
   return dialog.textValue().toStdString();
 }
 
+bool FormServices::AskYesNo(const std::string& title, const std::string& question) {
+  if (dialogs_) return dialogs_->AskYesNo(title, question);
+  return QMessageBox::question(&form_, Text(title), Text(question),
+                               QMessageBox::Yes | QMessageBox::No,
+                               QMessageBox::No) == QMessageBox::Yes;
+}
+
 std::optional<std::string> FormServices::RunOpenDialog() {
   if (dialogs_) return dialogs_->RunOpenDialog();
   const QString name = QFileDialog::getOpenFileName(&form_, QString(), Text(open_name_));

@@ -23,6 +23,7 @@ class FormServices : public WindowServices {
                        const std::string& default_text) override;
   std::optional<std::string> AskText(const std::string& title, const std::string& prompt,
                                      const std::string& default_text) override;
+  bool AskYesNo(const std::string& title, const std::string& question) override;
   std::optional<std::string> RunOpenDialog() override;
   std::optional<std::string> RunSaveDialog() override;
   Rgb RunColorDialog() override;

@@ -202,20 +202,22 @@ TEST_F(UndoInTheWindow, AVideoChangedSinceIsNotUndone) {
   EXPECT_EQ(ReadAll(Path("v.avi")), other);
 }
 
-// Beyond the journal's limit the effect asks first: "yes" runs it without undo, anything
-// else ends the command.
+// Beyond the journal's limit the effect asks first: Yes runs it without undo, No ends the
+// command.
 TEST_F(UndoInTheWindow, AnEffectBeyondTheJournalLimitAsksToRunWithoutUndo) {
   testing::WritePatternVideo(Path("v.avi"), 8, 4, 6);
   Open("v.avi");
   const std::vector<std::uint8_t> original = ReadAll(Path("v.avi"));
   ::setenv("AVIEDIT_JOURNAL_LIMIT", "200", 1);
-  Effect(&TForm1::Gray1Click, {"0", "5", "no"});
+  dialogs_.yes_no_answers = {false};
+  Effect(&TForm1::Gray1Click, {"0", "5"});
   EXPECT_EQ(ReadAll(Path("v.avi")), original);
-  ASSERT_EQ(dialogs_.input_boxes.size(), 3u);
-  EXPECT_NE(dialogs_.input_boxes[2].prompt.find("Run Gray, frames 0\u20135 without undo?"),
+  ASSERT_EQ(dialogs_.questions.size(), 1u);
+  EXPECT_NE(dialogs_.questions[0].prompt.find("Run Gray, frames 0\u20135 without undo?"),
             std::string::npos)
-      << dialogs_.input_boxes[2].prompt;
-  Effect(&TForm1::Gray1Click, {"0", "5", "yes"});
+      << dialogs_.questions[0].prompt;
+  dialogs_.yes_no_answers = {true};
+  Effect(&TForm1::Gray1Click, {"0", "5"});
   ::unsetenv("AVIEDIT_JOURNAL_LIMIT");
   EXPECT_NE(ReadAll(Path("v.avi")), original);
   EXPECT_FALSE(Item(form(), "Undo1")->isEnabled());

@@ -49,6 +49,7 @@ class MemorySurface : public DrawingSurface {
 class ScriptedServices : public WindowServices {
  public:
   std::deque<std::string> input_answers;
+  std::deque<bool> yes_no_answers;  // none queued: No
   std::deque<std::optional<std::string>> open_answers;
   std::deque<std::optional<std::string>> save_answers;
   std::deque<Rgb> colour_answers;
@@ -59,6 +60,7 @@ class ScriptedServices : public WindowServices {
     std::string title, prompt, default_text;
   };
   std::vector<Asked> input_boxes;
+  std::vector<Asked> questions;  // the yes/no questions (no default text)
   std::vector<std::string> titles;
   std::map<EditField, std::string> edits{{EditField::kEdit1, ""},
                                          {EditField::kEdit3, "5"},
@@ -90,6 +92,13 @@ class ScriptedServices : public WindowServices {
     input_answers.pop_front();
     if (answer == kCancel) return std::nullopt;
     return answer;
+  }
+  bool AskYesNo(const std::string& title, const std::string& question) override {
+    questions.push_back({title, question, ""});
+    if (yes_no_answers.empty()) return false;
+    const bool yes = yes_no_answers.front();
+    yes_no_answers.pop_front();
+    return yes;
   }
   std::optional<std::string> RunOpenDialog() override { return Pop(open_answers); }
   std::optional<std::string> RunSaveDialog() override { return Pop(save_answers); }

@@ -27,6 +27,9 @@ class WindowServices {
                                                            const std::string& default_text) {
     return InputBox(title, prompt, default_text);
   }
+  // A modal question with Yes and No buttons (No the default): true for Yes; Esc or closing
+  // the box is No.
+  [[nodiscard]] virtual bool AskYesNo(const std::string& title, const std::string& question) = 0;
   // OpenDialog1: the chosen file, or nothing when cancelled. Keeps its last name.
   [[nodiscard]] virtual std::optional<std::string> RunOpenDialog() = 0;
   // SaveDialog1: the chosen file, or nothing when cancelled. Keeps its last name.

@@ -35,8 +35,8 @@ std::optional<Work> N2files1files1Click(WindowServices& services, AppState& stat
     opened.emplace(OpenJoinInputs(params, WindowTitle(services)));
   } catch (const SoundMismatch& mismatch) {
     // Sound that cannot be joined: the user may join the frames alone, or stop here.
-    if (!services.AskText(kJoinWithoutSound, mismatch.what() + std::string(" ") + kJoinWithoutSound,
-                          "")) {
+    if (!services.AskYesNo(kJoinWithoutSound,
+                           mismatch.what() + std::string("\n") + kJoinWithoutSound)) {
       return std::nullopt;
     }
     params.sound = false;

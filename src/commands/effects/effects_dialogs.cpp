@@ -26,19 +26,18 @@ FrameEffectParams AskEffect(WindowServices& services, FrameEffect effect) {
 }
 
 // Whether the effect may run: its journal fits in the limit, or the user chose to run it
-// without undo when it does not (which ends the command on Cancel or any other answer).
+// without undo when it does not (No ends the command).
 bool UndoFitsOrUserDoesWithout(WindowServices& services, FrameEffectInputs& inputs) {
   const std::int64_t needed = JournalBytes(inputs);
   const std::int64_t limit = JournalLimit(inputs.video.path());
   if (needed <= limit) return true;
   const auto mib = [](std::int64_t bytes) { return std::to_string((bytes + (1 << 20) - 1) >> 20); };
-  const std::optional<std::string> answer = services.AskText(
-      "Undo",
-      "Saving the frames for undo needs " + mib(needed) +
-          " MiB, more than the journal may take here (" + mib(limit) + " MiB).\nRun " +
-          EffectDescription(inputs.params) + " without undo? Type yes to run it.",
-      "no");
-  if (!answer || *answer != "yes") return false;
+  if (!services.AskYesNo("Undo", "Saving the frames for undo needs " + mib(needed) +
+                                     " MiB, more than the journal may take here (" + mib(limit) +
+                                     " MiB).\nRun " + EffectDescription(inputs.params) +
+                                     " without undo?")) {
+    return false;
+  }
   inputs.params.undo = false;
   return true;
 }

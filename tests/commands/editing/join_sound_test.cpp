@@ -50,13 +50,14 @@ TEST(JoinSoundFlow, SoundsThatDoNotMatchAskWhetherToJoinWithoutSound) {
     SCOPED_TRACE(yes);
     ScriptedServices services;
     services.open_answers = {dir / "stereo.avi", dir / "mono.avi"};
-    services.input_answers = {yes ? "" : ScriptedServices::kCancel};
+    services.yes_no_answers = {yes};
     AppState state;
     state.OutputFileName = dir / "joined.avi";
     std::optional<Work> work = N2files1files1Click(services, state);
-    ASSERT_EQ(services.input_boxes.size(), 1u);
-    EXPECT_EQ(services.input_boxes[0].title, "Join without sound?");
-    EXPECT_THAT(services.input_boxes[0].prompt,
+    ASSERT_EQ(services.questions.size(), 1u);
+    EXPECT_TRUE(services.input_boxes.empty());
+    EXPECT_EQ(services.questions[0].title, "Join without sound?");
+    EXPECT_THAT(services.questions[0].prompt,
                 HasSubstr("(channels: 2 in " + dir / "stereo.avi" + ", 1 in " + dir / "mono.avi"));
     EXPECT_EQ(work.has_value(), yes);
     if (!yes) continue;
