@@ -8,7 +8,7 @@
 #include "commands/editing/chosen_video.h"
 #include "commands/editing/join_videos.h"
 #include "commands/editing/split_video.h"
-#include "kernels/sound_tracks.h"
+#include "commands/core/sound_tracks.h"
 
 namespace aviedit::editing {
 namespace {

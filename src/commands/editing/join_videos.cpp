@@ -11,7 +11,7 @@
 #include "formats/avi_writer.h"
 #include "formats/errors.h"
 #include "formats/output_file.h"
-#include "kernels/sound_tracks.h"
+#include "commands/core/sound_tracks.h"
 
 namespace aviedit::editing {
 

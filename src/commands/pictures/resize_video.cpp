@@ -10,7 +10,7 @@
 #include "formats/errors.h"
 #include "formats/output_file.h"
 #include "kernels/kernels.h"
-#include "kernels/sound_tracks.h"
+#include "commands/core/sound_tracks.h"
 #include "kernels/threads.h"
 
 namespace aviedit::pictures {

@@ -9,7 +9,7 @@
 #include "commands/core/repair_notes.h"
 #include "formats/avi_writer.h"
 #include "formats/output_file.h"
-#include "kernels/sound_tracks.h"
+#include "commands/core/sound_tracks.h"
 
 namespace aviedit::viewing {
 

@@ -1,4 +1,4 @@
-#include "kernels/sound_tracks.h"
+#include "commands/core/sound_tracks.h"
 
 #include <algorithm>
 #include <limits>
