@@ -1,5 +1,6 @@
 #include <memory>
 
+#include "cli/no_sound_hint.h"
 #include "cli/output_names.h"
 #include "cli/subcommands.h"
 #include "cli/whole_numbers.h"
@@ -22,7 +23,8 @@ void AddEditingCommands(CLI::App& app, CliRunner& runner) {
   join->callback([&runner, join_params] {
     runner.About({join_params->first, join_params->second});
     runner.Run([&](Reporter& reporter) {
-      editing::JoinVideos(editing::OpenJoinInputs(*join_params), reporter);
+      editing::JoinVideos(WithNoSoundHint([&] { return editing::OpenJoinInputs(*join_params); }),
+                          reporter);
     });
   });
 

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "cli/no_sound_hint.h"
 #include "cli/output_names.h"
 #include "cli/subcommands.h"
 #include "cli/whole_numbers.h"
@@ -50,7 +51,8 @@ void AddTransitionCommands(CLI::App& app, CliRunner& runner) {
     params->length = length->value_or(transitions::DefaultTransitionLength(params->kind));
     runner.About({params->first, params->second});
     runner.Run([&](Reporter& reporter) {
-      transitions::RunTransition(transitions::OpenTransitionInputs(*params), reporter);
+      transitions::RunTransition(
+          WithNoSoundHint([&] { return transitions::OpenTransitionInputs(*params); }), reporter);
     });
   });
 }

@@ -359,7 +359,8 @@ TEST(SoundRefusals, MismatchedFormatsAreRefusedNamingTheFieldAndNoSoundDropsIt) 
   const testing::CliResult r =
       RunCli({"join", "stereo.avi", "mono.avi", "-o", "j.avi"}, dir.path().string());
   EXPECT_EQ(r.status, 1);
-  EXPECT_THAT(r.err, HasSubstr("channels: 2 in stereo.avi, 1 in mono.avi"));
+  EXPECT_THAT(r.err, HasSubstr("channels: 2 in stereo.avi, 1 in mono.avi); --no-sound writes the "
+                               "video without sound"));
   EXPECT_FALSE(std::filesystem::exists(dir / "j.avi"));
   const testing::CliResult quiet =
       RunCli({"join", "stereo.avi", "mono.avi", "--no-sound", "-o", "j.avi"}, dir.path().string());

@@ -165,7 +165,7 @@ void RequireSameFormat(const SoundFormat& a, SamplesPerFrame ta, const std::stri
   const auto refuse = [&](const char* field, std::uint64_t x, std::uint64_t y) {
     throw SoundMismatch("The sound of the two videos does not match (" + std::string(field) + ": " +
                         std::to_string(x) + " in " + pa + ", " + std::to_string(y) + " in " + pb +
-                        "); join them without sound instead");
+                        ")");
   };
   if (a.format_tag != b.format_tag) refuse("format tag", a.format_tag, b.format_tag);
   if (a.channels != b.channels) refuse("channels", a.channels, b.channels);
