@@ -21,19 +21,7 @@ namespace {
 using testing::CliResult;
 using testing::RunCli;
 using testing::TempDir;
-
-// `bytes` with every "HH:MM:SS" blanked: a video's header carries the time it was written.
-std::vector<std::uint8_t> WithoutTimeOfDay(std::vector<std::uint8_t> bytes) {
-  const auto digit = [](std::uint8_t c) { return c >= '0' && c <= '9'; };
-  for (std::size_t i = 0; i + 8 <= bytes.size(); ++i) {
-    const std::uint8_t* t = &bytes[i];
-    if (digit(t[0]) && digit(t[1]) && t[2] == ':' && digit(t[3]) && digit(t[4]) && t[5] == ':' &&
-        digit(t[6]) && digit(t[7])) {
-      std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(i), 8, '?');
-    }
-  }
-  return bytes;
-}
+using testing::WithoutTimeOfDay;
 
 // Every line of `text` starts with the program's name.
 bool EveryLinePrefixed(const std::string& text) {

@@ -27,6 +27,7 @@ using testing::CliResult;
 using testing::RunCli;
 using testing::ShellQuote;
 using testing::TempDir;
+using testing::WithoutTimeOfDay;
 
 // Every entry under `dir`, as "name" or "sub/name", links listed as links ("name -> to").
 std::set<std::string> Tree(const fs::path& dir) {
@@ -37,19 +38,6 @@ std::set<std::string> Tree(const fs::path& dir) {
     names.insert(name);
   }
   return names;
-}
-
-// `bytes` with every "HH:MM:SS" blanked: a video's header carries the time it was written.
-Bytes WithoutTimeOfDay(Bytes bytes) {
-  const auto digit = [](std::uint8_t c) { return c >= '0' && c <= '9'; };
-  for (std::size_t i = 0; i + 8 <= bytes.size(); ++i) {
-    const std::uint8_t* t = &bytes[i];
-    if (digit(t[0]) && digit(t[1]) && t[2] == ':' && digit(t[3]) && digit(t[4]) && t[5] == ':' &&
-        digit(t[6]) && digit(t[7])) {
-      std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(i), 8, '?');
-    }
-  }
-  return bytes;
 }
 
 class OutputTargets : public ::testing::Test {

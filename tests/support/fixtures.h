@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -46,6 +48,19 @@ inline void WriteAll(const std::string& path, const std::vector<std::uint8_t>& b
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()),
             static_cast<std::streamsize>(bytes.size()));
+}
+
+// `bytes` with every "HH:MM:SS" blanked: a video's header carries the time it was written.
+inline std::vector<std::uint8_t> WithoutTimeOfDay(std::vector<std::uint8_t> bytes) {
+  const auto digit = [](std::uint8_t c) { return c >= '0' && c <= '9'; };
+  for (std::size_t i = 0; i + 8 <= bytes.size(); ++i) {
+    const std::uint8_t* t = &bytes[i];
+    if (digit(t[0]) && digit(t[1]) && t[2] == ':' && digit(t[3]) && digit(t[4]) && t[5] == ':' &&
+        digit(t[6]) && digit(t[7])) {
+      std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(i), 8, '?');
+    }
+  }
+  return bytes;
 }
 
 // A picture whose every byte depends on its place and on `seed`, so that frames differ.
