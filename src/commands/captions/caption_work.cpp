@@ -13,11 +13,11 @@
 #include "commands/core/opened_video.h"
 #include "commands/core/output_length.h"
 #include "commands/core/repair_notes.h"
+#include "commands/core/sound_tracks.h"
 #include "formats/avi_reader.h"
 #include "formats/avi_writer.h"
 #include "formats/errors.h"
 #include "formats/output_file.h"
-#include "commands/core/sound_tracks.h"
 #include "kernels/threads.h"
 
 namespace aviedit::captions {

@@ -5,10 +5,10 @@
 #include <utility>
 
 #include "commands/core/dialog_inputs.h"
+#include "commands/core/sound_tracks.h"
 #include "commands/editing/chosen_video.h"
 #include "commands/editing/join_videos.h"
 #include "commands/editing/split_video.h"
-#include "commands/core/sound_tracks.h"
 
 namespace aviedit::editing {
 namespace {

@@ -7,11 +7,11 @@
 
 #include "commands/core/frame_writing.h"
 #include "commands/core/repair_notes.h"
+#include "commands/core/sound_tracks.h"
 #include "commands/editing/frame_rate.h"
 #include "formats/avi_writer.h"
 #include "formats/errors.h"
 #include "formats/output_file.h"
-#include "commands/core/sound_tracks.h"
 
 namespace aviedit::editing {
 namespace {

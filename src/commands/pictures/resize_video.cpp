@@ -6,11 +6,11 @@
 #include "commands/core/frame_writing.h"
 #include "commands/core/opened_video.h"
 #include "commands/core/repair_notes.h"
+#include "commands/core/sound_tracks.h"
 #include "formats/avi_writer.h"
 #include "formats/errors.h"
 #include "formats/output_file.h"
 #include "kernels/kernels.h"
-#include "commands/core/sound_tracks.h"
 #include "kernels/threads.h"
 
 namespace aviedit::pictures {

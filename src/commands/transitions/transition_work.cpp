@@ -8,10 +8,10 @@
 #include "commands/core/frame_writing.h"
 #include "commands/core/mismatch.h"
 #include "commands/core/repair_notes.h"
+#include "commands/core/sound_tracks.h"
 #include "formats/errors.h"
 #include "formats/output_file.h"
 #include "kernels/kernels.h"
-#include "commands/core/sound_tracks.h"
 #include "kernels/threads.h"
 
 namespace aviedit::transitions {

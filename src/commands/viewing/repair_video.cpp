@@ -7,9 +7,9 @@
 #include "commands/core/frame_writing.h"
 #include "commands/core/opened_video.h"
 #include "commands/core/repair_notes.h"
+#include "commands/core/sound_tracks.h"
 #include "formats/avi_writer.h"
 #include "formats/output_file.h"
-#include "commands/core/sound_tracks.h"
 
 namespace aviedit::viewing {
 
