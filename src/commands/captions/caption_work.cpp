@@ -79,15 +79,6 @@ CaptionedVideo OpenCaptionedVideo(const std::string& path, const Font& font,
   return {std::move(video), header, count};
 }
 
-// The sound of the frames a caption command writes; the writer puts it behind the frames.
-SoundTrack CaptionSound(const AviReader& video, std::int32_t count, bool keep_sound,
-                        Reporter& reporter) {
-  if (!keep_sound) return {};
-  SoundPlan sound = SoundOfFirstFrames(video, count);
-  if (!sound.dropped.empty()) reporter.Warning(sound.dropped);
-  return std::move(sound.track);
-}
-
 // The captions stamped into a frame, drawn once and shared by every frame that shows them:
 // nothing changes them while frames are stamped, so the threads share them as they are.
 using FrameCaptions = std::shared_ptr<const std::vector<DrawnCaption>>;
@@ -105,7 +96,8 @@ void WriteCaptionedFrames(CaptionedVideo& captioned, const std::string& output, 
   reporter.CheckStop();
   reporter.SetProgress(0, captioned.count, 0);
   AviWriter writer(output, captioned.header, captioned.count,
-                   CaptionSound(video, captioned.count, keep_sound, reporter));
+                   keep_sound ? WarnedTrack(SoundOfFirstFrames(video, captioned.count), reporter)
+                              : SoundTrack{});
   // Stamping a caption is a light kernel, a pass over the rows it covers: reading and
   // writing the frames set the pace.
   const int threads = FrameThreads(kFrameStreamThreads);

@@ -280,4 +280,9 @@ SoundPlan JoinedSound(const AviReader& first, const AviReader& second, std::int3
   return plan;
 }
 
+SoundTrack WarnedTrack(SoundPlan plan, Reporter& reporter) {
+  if (!plan.dropped.empty()) reporter.Warning(plan.dropped);
+  return std::move(plan.track);
+}
+
 }  // namespace aviedit

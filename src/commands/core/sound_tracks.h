@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "commands/core/reporter.h"
 #include "formats/avi_reader.h"
 #include "formats/errors.h"
 #include "formats/sound_track.h"
@@ -27,6 +28,9 @@ struct SoundPlan {
   SoundTrack track;
   std::string dropped;
 };
+
+// The track of `plan`, once its warning, when it has one, is told to `reporter`.
+[[nodiscard]] SoundTrack WarnedTrack(SoundPlan plan, Reporter& reporter);
 
 // The first sound stream of `video`, whole, behind `frames` frames of it: PCM re-chunked one
 // chunk per frame, other codecs copied chunk for chunk. Nothing when it has none.

@@ -46,10 +46,9 @@ void JoinVideos(JoinInputs inputs, Reporter& reporter) {
   const int frames = static_cast<int>(total);
   reporter.SetProgress(0, frames, 1);
 
-  SoundPlan sound;
-  if (inputs.params.sound) sound = JoinedSound(first, second, 0);
-  if (!sound.dropped.empty()) reporter.Warning(sound.dropped);
-  AviWriter output(inputs.params.output, first.header(), frames, std::move(sound.track));
+  AviWriter output(
+      inputs.params.output, first.header(), frames,
+      inputs.params.sound ? WarnedTrack(JoinedSound(first, second, 0), reporter) : SoundTrack{});
   std::vector<std::uint8_t> buffer = StoredFrameBuffer(output, frames);
   CopyStoredFrames(first, 0, first.frame_count(), output, buffer, reporter);
   CopyStoredFrames(second, 0, second.frame_count(), output, buffer, reporter);

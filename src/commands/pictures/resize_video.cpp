@@ -38,10 +38,8 @@ void ResizeVideo(ResizeInputs inputs, Reporter& reporter) {
   // The output's header by the kernel's header rule, before the first frame: the writer
   // lays out the file from it. Each frame's scaling fills in the same header again.
   BitmapHeader output_header = ResizedHeader(input.header(), params.width, params.height);
-  SoundPlan sound;
-  if (params.sound) sound = CopiedSound(input);
-  if (!sound.dropped.empty()) reporter.Warning(sound.dropped);
-  AviWriter writer(params.output, output_header, count, std::move(sound.track));
+  AviWriter writer(params.output, output_header, count,
+                   params.sound ? WarnedTrack(CopiedSound(input), reporter) : SoundTrack{});
   reporter.SetProgress(0, count, 1);
   // Whole frames are shared among the threads, each read in turn and scaled on one thread,
   // unless there is only one thread or one frame.

@@ -85,10 +85,9 @@ void RunTransition(TransitionInputs inputs, Reporter& reporter) {
   const int w = header.biWidth;
   const int h = header.biHeight;
 
-  SoundPlan sound;
-  if (params.sound) sound = JoinedSound(first, second, t);
-  if (!sound.dropped.empty()) reporter.Warning(sound.dropped);
-  AviWriter output(params.output, header, static_cast<std::int32_t>(total), std::move(sound.track));
+  AviWriter output(
+      params.output, header, static_cast<std::int32_t>(total),
+      params.sound ? WarnedTrack(JoinedSound(first, second, t), reporter) : SoundTrack{});
   reporter.SetProgress(0, static_cast<int>(total), 0);
   std::vector<std::uint8_t> stored = StoredFrameBuffer(output, total);
 

@@ -25,10 +25,8 @@ void RepairVideo(RepairInputs inputs, Reporter& reporter) {
   PassOnRepairs(input, reporter);
   const int count = input.frame_count();
   CheckVideoFits(count, input.width(), input.height());
-  SoundPlan sound;
-  if (params.sound) sound = CopiedSound(input);
-  if (!sound.dropped.empty()) reporter.Warning(sound.dropped);
-  AviWriter writer(params.output, input.header(), count, std::move(sound.track));
+  AviWriter writer(params.output, input.header(), count,
+                   params.sound ? WarnedTrack(CopiedSound(input), reporter) : SoundTrack{});
   reporter.SetProgress(0, count, 0);
   std::vector<std::uint8_t> buffer = StoredFrameBuffer(writer, count);
   CopyStoredFrames(input, 0, count, writer, buffer, reporter);
